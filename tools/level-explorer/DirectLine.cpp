@@ -9,43 +9,38 @@
 
 namespace game::runner
 {
-namespace
+const std::vector<SDirectWay>& directWays()
 {
-// The direct player looks at the level four times as often as the patient
-// one.
-constexpr unsigned kDirectLookMs = kLookMs / 4;
+    static const std::vector<SDirectWay> ways = {
+        {"direct, objects at once", {.on = true, .objectsAtOnce = true}},
+        {"direct, stock goals first", {.on = true}},
+        {"direct, objects at once, no mill", {.on = true, .objectsAtOnce = true, .mill = false}},
+        {"direct, stock goals first, no mill", {.on = true, .mill = false}},
+        {"direct, a farm first, objects at once", {.on = true, .objectsAtOnce = true, .farmFirst = true}},
+        {"direct, a farm first, stock goals first", {.on = true, .farmFirst = true}},
+        {"direct, warriors, objects at once", {.on = true, .objectsAtOnce = true, .warriors = true}},
+        {"direct, warriors, stock goals first", {.on = true, .warriors = true}},
+        {"direct, the main altar first, objects at once", {.on = true, .objectsAtOnce = true, .altarFirst = true}},
+        {"direct, the main altar first, stock goals first", {.on = true, .altarFirst = true}},
+    };
+    return ways;
+}
 
-struct SDirectWay
+bool wayApplies(const SDirectWay& way, const CSession& session, const std::set<std::string>& offered)
 {
-    const char* name;
-    SDirectStyle style;
-};
-
-const SDirectWay kWays[] = {
-    {"direct, objects at once", {.on = true, .objectsAtOnce = true}},
-    {"direct, stock goals first", {.on = true}},
-    {"direct, objects at once, no mill", {.on = true, .objectsAtOnce = true, .mill = false}},
-    {"direct, stock goals first, no mill", {.on = true, .mill = false}},
-    {"direct, a farm first, objects at once", {.on = true, .objectsAtOnce = true, .farmFirst = true}},
-    {"direct, a farm first, stock goals first", {.on = true, .farmFirst = true}},
-    {"direct, warriors, objects at once", {.on = true, .objectsAtOnce = true, .warriors = true}},
-    {"direct, warriors, stock goals first", {.on = true, .warriors = true}},
-    {"direct, the main altar first, objects at once", {.on = true, .objectsAtOnce = true, .altarFirst = true}},
-    {"direct, the main altar first, stock goals first", {.on = true, .altarFirst = true}},
-};
-} // namespace
+    return !((!way.style.mill && !offered.count("mill")) || (way.style.farmFirst && !offered.count("farm")) ||
+             (way.style.altarFirst && !session.flag("mainAltar.broken")));
+}
 
 SOpeningResult playDirectLine(CSession& session, const std::set<std::string>& offered, double deadline)
 {
     const bool trace = std::getenv("KETRA_EXPLORER_TRACE") != nullptr;
     SOpeningResult best;
     bool first = true;
-    for (const SDirectWay& way : kWays)
+    for (const SDirectWay& way : directWays())
     {
-        // A way that would play as another already did (no mill or farm
-        // on offer, no broken main altar) is left out.
-        if ((!way.style.mill && !offered.count("mill")) || (way.style.farmFirst && !offered.count("farm")) ||
-            (way.style.altarFirst && !session.flag("mainAltar.broken")))
+        // A way that would play as another already did is left out.
+        if (!wayApplies(way, session, offered))
             continue;
         if (trace)
             std::fprintf(stderr, "--- direct line: %s\n", way.name);

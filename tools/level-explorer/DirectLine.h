@@ -2,8 +2,11 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "tools/level-explorer/ExplorerSession.h"
 #include "tools/level-explorer/LevelExplorer.h"
+#include "tools/level-explorer/PatientPlayer.h"
 
 namespace game::runner
 {
@@ -20,5 +23,23 @@ class CSession;
 // level asks finds it.  Won with the way that won fastest in how; else the
 // verdict of the first way played.  No way plays past the deadline (the
 // session's clock), nor past the fastest win of the ways before it.
+// The direct player looks at the level four times as often as the patient
+// one.
+inline constexpr unsigned kDirectLookMs = kLookMs / 4;
+
+// One way of the direct line: its name and how its player goes.
+struct SDirectWay
+{
+    const char* name;
+    SDirectStyle style;
+};
+
+// The ways the direct line is played in, first first.
+const std::vector<SDirectWay>& directWays();
+
+// Whether a way plays otherwise than one before it on the level as it
+// stands (no mill or farm on offer, no broken main altar).
+bool wayApplies(const SDirectWay& way, const CSession& session, const std::set<std::string>& offered);
+
 SOpeningResult playDirectLine(CSession& session, const std::set<std::string>& offered, double deadline);
 } // namespace game::runner

@@ -76,6 +76,8 @@ public:
             std::fprintf(stderr, "[%9.3f s] food %g gold %g wood %g: %s%s%s\n", began / 1000, number("stock.food"),
                          number("stock.gold"), number("stock.wood"), scriptLine(command).c_str(), done ? "" : " -- ",
                          error.c_str());
+        if (m_recorded && done && command.kind != SCommand::Kind::Expect && command.kind != SCommand::Kind::Tick)
+            m_recorded->emplace_back(began, scriptLine(command));
         return done;
     }
 
@@ -132,6 +134,10 @@ public:
     double stockTotal() const { return number("stock.food") + number("stock.gold") + number("stock.wood"); }
     // Presses made only to look around (and thrown away) stay out of the trace.
     void quiet() { m_trace = false; }
+    // Every line done from now on (but ticks and expectations) is added to
+    // lines with the level's clock when it began, as a play repeats it;
+    // null stops it.
+    void record(std::vector<std::pair<double, std::string>>* lines) { m_recorded = lines; }
 
 private:
     static SRunnerOptions withPlayer(SRunnerOptions options)
@@ -146,6 +152,7 @@ private:
     CLevelRunner m_runner;
     // Every line played, on standard error (KETRA_EXPLORER_TRACE set).
     bool m_trace = std::getenv("KETRA_EXPLORER_TRACE") != nullptr;
+    std::vector<std::pair<double, std::string>>* m_recorded = nullptr;
 };
 
 // A price text of the build menu ("5", or "" for none) as a number.

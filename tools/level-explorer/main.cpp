@@ -36,7 +36,10 @@
 // the direct line's, as a share of its gold time; from level 4 on a win in
 // under a fifth of it fails the run, as the runner's --win does.
 // --opening plays only the opening of that name ("direct" the direct line
-// alone, "random" the random openings of --random alone); with KETRA_EXPLORER_TRACE
+// alone, "random" the random openings of --random alone).  --search FOLDER
+// plays no openings: it searches each level's fastest win from the direct
+// line (FastestSearch.h) and writes it into the folder as a play,
+// "level<N>-fastest.txt"; by hand only, minutes a level.  With KETRA_EXPLORER_TRACE
 // set every line played goes to standard error, headed by the opening and
 // the line's name.  The game's log goes to
 // "LOGGER.txt" in the working folder, and with --verbose to standard error
@@ -70,6 +73,7 @@
 
 #include "game/shell/Campaign.h"
 #include "tools/level-runner/CommandLine.h"
+#include "tools/level-explorer/FastestSearch.h"
 #include "tools/level-explorer/LevelExplorer.h"
 #include "tools/level-runner/PlayVerdict.h"
 
@@ -436,6 +440,7 @@ const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <f
                       "                              [--opening NAME] [--pause MS]... [--first-move-pause MS]...\n"
                       "                              [--pairs all|N] [--pair-seed S]\n"
                       "                              [--random N] [--random-seed S]\n"
+                      "                              [--search <folder> [--search-ways N]]\n"
                       "                              [--verbose] [--help] LEVEL|FIRST-LAST...\n";
 
 const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
@@ -473,6 +478,10 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "                     sample of N a level with one pair of each kind at least\n"
                      "                     (default 0, none)\n"
                      "  --pair-seed S      the seed the sample of pairs is drawn with\n"
+                     "  --search <folder>  instead of the openings, searches each level's fastest win (by\n"
+                     "                     hand: minutes a level) and writes it as a play into the folder\n"
+                     "                     (level<N>-fastest.txt), with its time and share of the gold time\n"
+                     "  --search-ways N    the direct line's fastest N ways searched (default 3)\n"
                      "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
                      "\n"
                      "After the openings comes the direct line: the fewest purchases that meet the goals,\n"
@@ -504,6 +513,8 @@ int main(int argc, char** argv)
     SRandomChoice random;
     bool pausesGiven = false;
     bool firstMovePausesGiven = false;
+    std::string searchInto;
+    game::runner::SSearchOptions search;
     game::runner::GCommandLine line(argc, argv);
     std::string arg;
     while (line.next(arg))
@@ -564,6 +575,17 @@ int main(int argc, char** argv)
             random.seed = line.number("--random-seed", 0, "a whole number", kMostRandomSeed);
         else if (arg == "--margin")
             options.marginMs = line.number("--margin", 0, "a whole number of milliseconds");
+        else if (arg == "--search")
+        {
+            searchInto = line.value("--search");
+            if (!std::filesystem::is_directory(searchInto))
+            {
+                std::fprintf(stderr, "--search needs a folder, and there is none at \"%s\"\n", searchInto.c_str());
+                return 2;
+            }
+        }
+        else if (arg == "--search-ways")
+            search.ways = line.number("--search-ways", 1, "a whole positive number of ways");
         else if (arg == "--verbose")
             verbose = true;
         else if (arg == "--help" || arg == "-h")
@@ -660,7 +682,10 @@ int main(int argc, char** argv)
                     dup2(nowhere, 1);
                     close(nowhere);
                 }
-                const int code = exploreLevel(options, levels[next], plays, only, pairs, random, replay, child.out);
+                const int code =
+                    searchInto.empty()
+                        ? exploreLevel(options, levels[next], plays, only, pairs, random, replay, child.out)
+                        : game::runner::searchLevel(options.runner, search, levels[next], searchInto, child.out);
                 std::fflush(child.out);
                 std::_Exit(code);
             }
