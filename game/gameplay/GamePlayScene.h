@@ -152,6 +152,9 @@ public:
     void demolishBuilding(GBuildingNode* building);
     // The build menu counts as open while its current state is "open".
     bool isBuildMenuOpen() const;
+    // A locked entry of the open build menu: its button is off, yet the
+    // scene answers a press on it with what opens it.
+    bool answersLockedEntry(const ketra::scene::CBaseNode* button) const;
     ketra::s32 getFarmsOrdered() const { return m_farmsOrdered; }
     // A finished press on a level node or a HUD button becomes an action.
     bool OnEventSceneNotifyPress(ketra::CEventNodeButtonNotify* event) override;

@@ -301,6 +301,16 @@ scene::CBaseNode* GGamePlayScene::lockedEntryAt(s32 x, s32 y) const
     return nullptr;
 }
 
+bool GGamePlayScene::answersLockedEntry(const scene::CBaseNode* button) const
+{
+    const SBuildButton* entry = button ? findBuildButton(button->getName()) : nullptr;
+    if (!entry || !isBuildMenuOpen())
+        return false;
+    scene::CBaseNode* panel = hudChild("active_panel");
+    const scene::CBaseNode* sign = child(panel, entry->closedSign);
+    return sign && sign->isVisible() && child(panel, entry->button) == button;
+}
+
 void GGamePlayScene::showLockedEntry(scene::CBaseNode* button)
 {
     scene::CBaseNode* bubble = child(hudChild("active_panel"), "bubble");

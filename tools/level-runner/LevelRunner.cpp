@@ -577,10 +577,17 @@ void CLevelRunner::rest()
         tick(step);
 }
 
+std::string CLevelRunner::blocker(scene::CControlNode* control, scene::CSceneNode* shown) const
+{
+    if (m_scene && m_scene->answersLockedEntry(control))
+        return std::string();
+    return pressBlocker(control, shown);
+}
+
 std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) const
 {
     scene::CSceneNode* shown = shownScene();
-    if (const std::string why = pressBlocker(control, shown); !why.empty())
+    if (const std::string why = blocker(control, shown); !why.empty())
         return why;
     refreshMoved(shown);
     // The area a person aims at: the look of a level node, else the node;
@@ -718,7 +725,7 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
         // The level went on meanwhile: the press counts where the pointer is
         // now; a target that moved away is followed.
         shown = shownScene();
-        std::string why = pressBlocker(control, shown);
+        std::string why = blocker(control, shown);
         if (why.empty())
             refreshMoved(shown);
         if (why.empty() &&
@@ -839,7 +846,8 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         scene::CBaseNode* node = findShownNode(command.node);
         if (!node)
             error = "no node " + command.node;
-        else if (const std::string why = unpressable(node); !why.empty())
+        else if (const std::string why = m_scene && m_scene->answersLockedEntry(node) ? std::string() : unpressable(node);
+                 !why.empty())
         {
             if (m_options.player)
                 refuse("press " + command.node + ": " + why, error);

@@ -142,6 +142,9 @@ private:
     // A point on the control where the pointer's press reaches it, the
     // middle of its area first; else why there is none.
     std::string aimAt(ketra::scene::CControlNode* control, int& x, int& y) const;
+    // Why a press on the control cannot land (empty when it can): a locked
+    // build menu entry is off, yet the level answers a press on it.
+    std::string blocker(ketra::scene::CControlNode* control, ketra::scene::CSceneNode* shown) const;
     // The scene input reaches now (none during a transition).
     ketra::scene::CSceneNode* shownScene() const;
     // The level's HUD while the level is the scene shown.
