@@ -763,7 +763,7 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
          "The goals still open take 26 food, 26 of it for this one: Break 2 dens. From now on at most 24 food"},
         // (Level 31's dam, barrier and main altar paid first stranded it
-        // while it started with 12 food; with 16 the stock still pays a
+        // while it started with 12 food; with 17 the stock still pays a
         // warrior, and the tower that no altar serves there is weighed by
         // the small levels' rows above.)
         // Nothing pressed for a minute: the yetis freeze both home fields,
@@ -1071,9 +1071,10 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTooFewEnemiesAreLeftAndNoneWil
 }
 
 // Level 31 sends its next yeti wave only onto an empty map.  Here the player
-// opens the crate and the barrier, mends the altar and buys a warrior: the
-// yetis ice every field, and one walks the east road behind the gate, which
-// thaws only with the dam (6 food) while 5 food is left and nothing bears.
+// opens the crate and the barrier, mends the altar, buys a warrior and is
+// left a food short of the dam: the yetis ice every field, and one walks the
+// east road behind the gate, which thaws only with the dam (6 food) while 5
+// food is left and nothing bears.
 // That yeti never leaves, so no wave comes again and the warrior drives off
 // one more at most.  With the dam's food in the store it may still be met.
 TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceEnemiesNothingCanKillKeepTheNextOnesAway)
@@ -1092,7 +1093,7 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceEnemiesNothingCanKillKeepTheNe
         if (damPaid)
             EXPECT_EQ(play(opening + "stock food 6\ntick 120000\nexpect levelLost == false\n"), "");
         else
-            EXPECT_EQ(play(opening + "wait 120000 levelLost == true\nexpect stock.food == 5\n"
+            EXPECT_EQ(play(opening + "stock food 5\nwait 120000 levelLost == true\nexpect stock.food == 5\n"
                                      "expect lostNotice contains Drive off 8 yetis: too few enemies are left, "
                                      "and no more will come.\n"),
                       "");
