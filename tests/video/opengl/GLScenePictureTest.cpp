@@ -271,6 +271,28 @@ TEST(GLScenePicture, HeldPictureUnderAVeilShowsTheLiveFrame)
     EXPECT_EQ(differingPixels(moved.get(), movedLive.get()), 0u);
     EXPECT_NE(differingPixels(live.get(), movedLive.get()), 0u);
 
+    // A smaller screen: a picture of its size, drawn again.
+    driver->OnResize(core::dimension2du(240, 180));
+    const auto smallLive = shots.frame();
+    scenes->holdPictureUnder(veil);
+    const u32 drawsBefore = scenes->getHeldPictureDrawCount();
+    const auto smallHeld = shots.frame();
+    EXPECT_TRUE(scenes->isShowingHeldPicture());
+    EXPECT_EQ(scenes->getHeldPictureDrawCount(), drawsBefore + 1);
+    EXPECT_EQ(differingPixels(smallLive.get(), smallHeld.get()), 0u);
+
+    // The notice closes: its way out is drawn live, and once it has left
+    // the picture goes and the scene beneath plays again.
+    ASSERT_TRUE(scenes->closeScenes(notice, level));
+    shots.frame();
+    EXPECT_FALSE(scenes->isShowingHeldPicture());
+    for (u32 i = 0; i < 10 && (scenes->getTransitionCount() || scenes->getPendingRemovalCount()); ++i)
+        scenes->update(0);
+    ASSERT_EQ(notice->getParent(), nullptr);
+    shots.frame();
+    EXPECT_EQ(scenes->getPictureBackdrop(), nullptr);
+    EXPECT_TRUE(levelScheduler->isEnabled());
+
     scenes.reset();
     levelContent.reset();
     noticeContent.reset();
