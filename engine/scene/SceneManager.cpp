@@ -714,11 +714,19 @@ s32 CSceneManager::heldPictureEnd(const video::IVideoDriver* driver)
         resumePausedScenes();
         return -1;
     }
-    // The scenes beneath stand still while the picture stands for them.
-    for (u32 i = 0; i < getChildCount(); ++i)
+    // A scene shown over the backdrop's keeps the frames live; the scenes
+    // beneath stand still while the picture stands for them.
+    const s32 topIndex = getChildren().linear_search(top);
+    for (u32 i = static_cast<u32>(topIndex) + 1; i < getChildCount(); ++i)
+        if (getChild(i)->isVisible())
+        {
+            resumePausedScenes();
+            return -1;
+        }
+    for (u32 i = 0; i < static_cast<u32>(topIndex); ++i)
     {
         CSceneNode* scene = asScene(getChild(i));
-        if (!scene || scene == top || !scene->isVisible())
+        if (!scene || !scene->isVisible())
             continue;
         core::CTaskScheduler* scheduler = getSceneScheduler(scene);
         if (scheduler && scheduler->isEnabled())

@@ -281,6 +281,22 @@ TEST(GLScenePicture, HeldPictureUnderAVeilShowsTheLiveFrame)
     EXPECT_EQ(scenes->getHeldPictureDrawCount(), drawsBefore + 1);
     EXPECT_EQ(differingPixels(smallLive.get(), smallHeld.get()), 0u);
 
+    // A scene over the notice keeps the frames live and the scene beneath
+    // playing, until it closes.
+    auto over = core::adopt(new scene::CSceneNode(content::SContentRef(), nullptr, nullptr));
+    ASSERT_TRUE(scenes->openScene(notice, over.get(), core::NameId(), core::NameId(), true));
+    for (u32 i = 0; i < 10 && (scenes->getTransitionCount() || scenes->getQueuedEventCount()); ++i)
+        scenes->update(0);
+    shots.frame();
+    EXPECT_FALSE(scenes->isShowingHeldPicture());
+    EXPECT_TRUE(levelScheduler->isEnabled());
+    ASSERT_TRUE(scenes->closeScenes(over.get(), notice));
+    for (u32 i = 0; i < 10 && (scenes->getTransitionCount() || scenes->getPendingRemovalCount()); ++i)
+        scenes->update(0);
+    shots.frame();
+    EXPECT_TRUE(scenes->isShowingHeldPicture());
+    EXPECT_FALSE(levelScheduler->isEnabled());
+
     // The notice closes: its way out is drawn live, and once it has left
     // the picture goes and the scene beneath plays again.
     ASSERT_TRUE(scenes->closeScenes(notice, level));
