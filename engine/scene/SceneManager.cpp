@@ -8,7 +8,11 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/QuadBatch2D.h"
+#include "engine/video/Texture.h"
 #include "engine/video/VideoDriver.h"
+
+#include <bit>
+#include <cstdint>
 
 namespace ketra::scene
 {
@@ -65,6 +69,7 @@ CSceneManager::CSceneManager(const content::SContentRef& ref, CBaseNode* parent,
 
 CSceneManager::~CSceneManager()
 {
+    releaseHeldPicture();
     m_queue.clear();
     m_transitions.clear();
     m_currentScene = nullptr;
@@ -633,15 +638,164 @@ void CSceneManager::renderAll(video::IVideoDriver* driver)
         sortRenderList(m_renderList);
     video::CQuadBatch2D* batch = driver->getQuadBatch();
     if (batch)
-    {
         batch->flush();
-        batch->begin();
+    u32 first = 0;
+    const s32 end = heldPictureEnd(driver);
+    m_showedPicture = end >= 0 && refreshHeldPicture(driver, static_cast<u32>(end));
+    if (m_showedPicture)
+    {
+        const core::dimension2di size = m_picture->getOriginalSize();
+        // Drawn into a frame-buffer texture the picture's top row is its
+        // last: it is read from the bottom up.
+        driver->draw2DImageStretched(m_picture.get(), core::recti(0, 0, size.width, size.height),
+                                     core::recti(0, size.height, size.width, 0));
+        first = static_cast<u32>(end) + 1;
     }
-    for (u32 i = 0; i < m_renderList.size(); ++i)
+    if (batch)
+        batch->begin();
+    for (u32 i = first; i < m_renderList.size(); ++i)
         m_renderList[i].node->render(driver, nullptr);
     if (batch)
         batch->end();
     m_renderList.set_used(0);
+}
+
+// ---- the held picture under a backdrop ---------------------------------------
+
+void CSceneManager::holdPictureUnder(CBaseNode* backdrop)
+{
+    if (backdrop == m_backdrop.get())
+        return;
+    releaseHeldPicture();
+    m_backdrop = core::share(backdrop);
+}
+
+void CSceneManager::resumePausedScenes()
+{
+    for (CSceneNode* scene : m_pausedUnderPicture)
+        if (getChildren().linear_search(scene) >= 0 && scene->isVisible())
+            setSceneSchedulerEnabled(scene, true);
+    m_pausedUnderPicture.clear();
+}
+
+void CSceneManager::releaseHeldPicture()
+{
+    resumePausedScenes();
+    m_picture = nullptr;
+    m_pictureDriver = nullptr;
+    m_backdrop = nullptr;
+    m_showedPicture = false;
+}
+
+s32 CSceneManager::heldPictureEnd(const video::IVideoDriver* driver)
+{
+    if (!m_backdrop)
+        return -1;
+    CSceneNode* top = m_backdrop->getScene();
+    if (!top || top->getParent() != this)
+    {
+        releaseHeldPicture();
+        return -1;
+    }
+    // Anything on its way keeps the frames live, and so does a scene
+    // beneath that plays or is waiting for an event.
+    if (!m_transitions.empty() || !m_queue.empty() || driver->getDriverType() != video::EDT_OPENGL ||
+        !driver->queryFeature(video::EVDF_FRAMEBUFFER_OBJECT))
+    {
+        resumePausedScenes();
+        return -1;
+    }
+    s32 end = -1;
+    for (u32 i = 0; i < m_renderList.size() && end < 0; ++i)
+        if (m_renderList[i].node == m_backdrop.get())
+            end = static_cast<s32>(i);
+    if (end < 0)
+    {
+        resumePausedScenes();
+        return -1;
+    }
+    // A scene shown over the backdrop's keeps the frames live; the scenes
+    // beneath stand still while the picture stands for them.
+    const s32 topIndex = getChildren().linear_search(top);
+    for (u32 i = static_cast<u32>(topIndex) + 1; i < getChildCount(); ++i)
+        if (getChild(i)->isVisible())
+        {
+            resumePausedScenes();
+            return -1;
+        }
+    for (u32 i = 0; i < static_cast<u32>(topIndex); ++i)
+    {
+        CSceneNode* scene = asScene(getChild(i));
+        if (!scene || !scene->isVisible())
+            continue;
+        core::CTaskScheduler* scheduler = getSceneScheduler(scene);
+        if (scheduler && scheduler->isEnabled())
+        {
+            scheduler->setEnabled(false);
+            m_pausedUnderPicture.push_back(scene);
+        }
+    }
+    return end;
+}
+
+namespace
+{
+u64 mixFingerprint(u64 hash, u64 value)
+{
+    hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+    return hash;
+}
+
+// What the entries up to `end` draw depends on: which nodes, where, in
+// which tint and with which texture.
+u64 fingerprintOf(const RenderList& list, u32 end)
+{
+    u64 hash = end;
+    for (u32 i = 0; i <= end; ++i)
+    {
+        const SRenderEntry& entry = list[i];
+        hash = mixFingerprint(hash, reinterpret_cast<uintptr_t>(entry.node));
+        hash = mixFingerprint(hash, (static_cast<u64>(entry.batchKey) << 32) | std::bit_cast<u32>(entry.depth));
+        hash = mixFingerprint(hash, entry.node->getAbsoluteTintColor().toArgb());
+        const core::matrix4& m = entry.node->getAbsoluteTransformation();
+        for (const u32 k : {0u, 1u, 4u, 5u, 12u, 13u})
+            hash = mixFingerprint(hash, std::bit_cast<u32>(m[k]));
+    }
+    return hash;
+}
+} // namespace
+
+bool CSceneManager::refreshHeldPicture(video::IVideoDriver* driver, u32 end)
+{
+    const core::dimension2du screen = driver->getScreenSize();
+    if (screen.width == 0 || screen.height == 0)
+        return false;
+    const u64 fingerprint = fingerprintOf(m_renderList, end);
+    if (m_picture && m_pictureDriver == driver && m_pictureScreen == screen && m_pictureFingerprint == fingerprint)
+        return true;
+    if (!m_picture || m_pictureDriver != driver || m_pictureScreen != screen)
+    {
+        m_picture = nullptr;
+        m_picture = core::adopt(driver->addRenderTargetTexture(
+            core::dimension2di(static_cast<s32>(screen.width), static_cast<s32>(screen.height)), video::ECF_A8R8G8B8));
+        if (!m_picture)
+            return false;
+        m_pictureDriver = driver;
+        m_pictureScreen = screen;
+    }
+    if (!driver->setRenderTarget(m_picture.get(), true, true, m_pictureClearColor))
+        return false;
+    video::CQuadBatch2D* batch = driver->getQuadBatch();
+    if (batch)
+        batch->begin();
+    for (u32 i = 0; i <= end; ++i)
+        m_renderList[i].node->render(driver, nullptr);
+    if (batch)
+        batch->end();
+    driver->setRenderTarget(nullptr, false, false);
+    m_pictureFingerprint = fingerprint;
+    ++m_pictureDraws;
+    return true;
 }
 
 void CSceneManager::collectRenderList(RenderList& list)

@@ -2,13 +2,20 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
+#include "engine/core/Rect.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Task.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/video/VideoTypes.h"
 
 namespace ketra::core
 {
 class CTaskScheduler;
+}
+
+namespace ketra::video
+{
+class ITexture;
 }
 
 namespace ketra::scene
@@ -142,7 +149,36 @@ public:
     void collectRenderList(RenderList& list) override;
     void render(video::IVideoDriver* driver, void* reserved = nullptr) override;
 
+    // A full-screen backdrop (a notice's veil) over scenes that stand still:
+    // everything drawn up to and including the backdrop is drawn once into
+    // a picture of the screen's size, and each frame shows that picture and
+    // draws only what lies above the backdrop.  The game stops the tasks of
+    // the scenes beneath; while the picture stands their animations are
+    // paused too, and given back when it goes.  The picture is drawn again
+    // when what it shows changes (a node beneath moved, shown, hidden or
+    // tinted, the screen's size, the driver); it is not used while any scene
+    // is in a transition or events wait in the queue, nor on a driver
+    // without frame-buffer textures.  It goes for good once the backdrop's
+    // scene has left the manager.  Null lets it go at once.
+    void holdPictureUnder(CBaseNode* backdrop);
+    CBaseNode* getPictureBackdrop() const { return m_backdrop.get(); }
+    // True when the last frame showed the held picture.
+    bool isShowingHeldPicture() const { return m_showedPicture; }
+    // How often the held picture has been drawn.
+    u32 getHeldPictureDrawCount() const { return m_pictureDraws; }
+    // The colour the picture starts from, the one frames begin with.
+    void setPictureClearColor(video::SColor color) { m_pictureClearColor = color; }
+
 private:
+    // The index of the backdrop in the render list when the picture may
+    // stand for the entries up to it, else -1.
+    s32 heldPictureEnd(const video::IVideoDriver* driver);
+    // Draws the picture again when the entries up to `end` changed; false
+    // when it cannot be made.
+    bool refreshHeldPicture(video::IVideoDriver* driver, u32 end);
+    void releaseHeldPicture();
+    void resumePausedScenes();
+
     void createSceneScheduler(CSceneNode* scene);
     void releaseSceneScheduler(CSceneNode* scene);
     void processPendingRemovals();
@@ -169,5 +205,16 @@ private:
     bool m_draining = false;
     // The back of the queue is the end of the array.
     core::array<SQueuedEvent> m_queue;
+
+    core::ref_ptr<CBaseNode> m_backdrop;
+    core::ref_ptr<video::ITexture> m_picture;
+    const video::IVideoDriver* m_pictureDriver = nullptr;
+    core::dimension2du m_pictureScreen;
+    u64 m_pictureFingerprint = 0;
+    u32 m_pictureDraws = 0;
+    bool m_showedPicture = false;
+    video::SColor m_pictureClearColor = video::SColor(0, 255, 255, 255);
+    // Scenes whose animations the picture paused.
+    core::array<CSceneNode*> m_pausedUnderPicture;
 };
 } // namespace ketra::scene

@@ -1,4 +1,5 @@
 #include "engine/core/Logger.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
@@ -50,5 +51,10 @@ void GGamePlayScene::judgeLevelOutlook()
     scene::CBaseNode* root = notice ? notice->findChild(core::NameId("Scene"), 1) : nullptr;
     if (auto* question = scene::nodeCast<scene::CTextNode>(root ? root->findChild(core::NameId("Question"), 1) : nullptr))
         question->setText(shell::escapeDictionaryText(text));
+    // The level stands still under the notice: it is drawn once, veil and
+    // all, and that picture stands for it until the notice goes.
+    scene::CSceneManager* manager = getSceneManager();
+    if (scene::CBaseNode* veil = root ? root->findChild(core::NameId("Veil"), 1) : nullptr; veil && manager)
+        manager->holdPictureUnder(veil);
 }
 } // namespace game
