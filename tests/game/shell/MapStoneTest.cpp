@@ -1,6 +1,6 @@
 // The map of levels on the built data, drawn by OpenGL: a level's button
 // takes the pointer all over the stepping stone it stands on, not only on
-// the pixels of its flag or medal.
+// the pixels of its flag or medal, from the first frame the map is shown.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,9 @@
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/ControlNode.h"
+#include "game/shell/GameController.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/MapScene.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/gameplay/BuiltDataGame.h"
 
@@ -54,4 +57,42 @@ TEST(MapStones, EachLevelsButtonTakesThePointerAllOverItsStone)
                 << "level " << level << " at " << local.x << "," << local.y;
         }
     }
+}
+
+// After a level the results' Continue opens the map through the loading
+// screen; a player who clicks a stone as soon as the map shows has chosen
+// that level, and Play starts it, not the one the map had picked.
+TEST(MapStones, AStoneClickedOnTheMapsFirstFrameIsChosen)
+{
+    const std::filesystem::path data = game::test::builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no pictures to hit";
+    const std::unique_ptr<CGameDriver> game = game::test::startWithPlayer(data, "map-first-frame", true);
+    ASSERT_TRUE(game);
+    CProfile* profile = game->device()->getProfileManager()->getActiveProfile();
+    profile->setBool("Cartoon", true);
+    profile->setInt("Level1", 1); // won: a medal
+    profile->setInt("Level2", 4); // open: the map's pick
+    ASSERT_TRUE(game->advanceUntil([&] { return game->currentSceneClass() == "GChoiceLevelScene"; }, 30000));
+    ASSERT_TRUE(game->waitForScene(game->currentSceneName()));
+    auto* menu = scene::nodeCast<game::GBaseScene>(game->currentScene());
+    ASSERT_TRUE(menu->openIntroScene(game::GIntroScene::MODE_MAP));
+    ASSERT_TRUE(game->advanceUntil([&] { return game->currentSceneClass() == "GMapScene"; }, 30000))
+        << stackText(*game);
+
+    // A person's click: the press held over a frame before it is let go.
+    f32 x = 0;
+    f32 y = 0;
+    ASSERT_TRUE(game->nodeCentre("Scene/1", x, y));
+    game->mouseMove(static_cast<s32>(x), static_cast<s32>(y));
+    game->mouseDown(static_cast<s32>(x), static_cast<s32>(y));
+    game->frame();
+    game->mouseUp(static_cast<s32>(x), static_cast<s32>(y));
+    ASSERT_TRUE(game->waitForScene(game->currentSceneName()));
+    auto* map = scene::nodeCast<game::GMapScene>(game->currentScene());
+    ASSERT_NE(map, nullptr) << stackText(*game);
+    EXPECT_EQ(map->getSelectedLevel(), 0);
+    EXPECT_EQ(game->controller()->getLevelIndex(), 0);
 }
