@@ -59,10 +59,24 @@ TEST(MapStones, EachLevelsButtonTakesThePointerAllOverItsStone)
     }
 }
 
+// A player's click: the press held over a frame before it is let go.
+void clickOn(CGameDriver& game, const std::string& path)
+{
+    f32 x = 0;
+    f32 y = 0;
+    ASSERT_TRUE(game.nodeCentre(path, x, y)) << path;
+    game.mouseMove(static_cast<s32>(x), static_cast<s32>(y));
+    game.mouseDown(static_cast<s32>(x), static_cast<s32>(y));
+    game.frame();
+    game.mouseUp(static_cast<s32>(x), static_cast<s32>(y));
+}
+
 // After a level the results' Continue opens the map through the loading
-// screen; a player who clicks a stone as soon as the map shows has chosen
-// that level, and Play starts it, not the one the map had picked.
-TEST(MapStones, AStoneClickedOnTheMapsFirstFrameIsChosen)
+// screen, where notices (an achievement, a file that could not be saved)
+// may wait.  A stone clicked as soon as the map shows, or as soon as the
+// notice over it is closed, chooses that level for Play, not the one the
+// map had picked.
+TEST(MapStones, AStoneClickedAsSoonAsTheMapShowsIsChosen)
 {
     const std::filesystem::path data = game::test::builtDataDir();
     if (data.empty())
@@ -74,25 +88,29 @@ TEST(MapStones, AStoneClickedOnTheMapsFirstFrameIsChosen)
     CProfile* profile = game->device()->getProfileManager()->getActiveProfile();
     profile->setBool("Cartoon", true);
     profile->setInt("Level1", 1); // won: a medal
-    profile->setInt("Level2", 4); // open: the map's pick
+    profile->setInt("Level2", 2); // won
+    profile->setInt("Level3", 4); // open: the map's pick
     ASSERT_TRUE(game->advanceUntil([&] { return game->currentSceneClass() == "GChoiceLevelScene"; }, 30000));
     ASSERT_TRUE(game->waitForScene(game->currentSceneName()));
     auto* menu = scene::nodeCast<game::GBaseScene>(game->currentScene());
     ASSERT_TRUE(menu->openIntroScene(game::GIntroScene::MODE_MAP));
     ASSERT_TRUE(game->advanceUntil([&] { return game->currentSceneClass() == "GMapScene"; }, 30000))
         << stackText(*game);
-
-    // A person's click: the press held over a frame before it is let go.
-    f32 x = 0;
-    f32 y = 0;
-    ASSERT_TRUE(game->nodeCentre("Scene/1", x, y));
-    game->mouseMove(static_cast<s32>(x), static_cast<s32>(y));
-    game->mouseDown(static_cast<s32>(x), static_cast<s32>(y));
-    game->frame();
-    game->mouseUp(static_cast<s32>(x), static_cast<s32>(y));
-    ASSERT_TRUE(game->waitForScene(game->currentSceneName()));
     auto* map = scene::nodeCast<game::GMapScene>(game->currentScene());
-    ASSERT_NE(map, nullptr) << stackText(*game);
-    EXPECT_EQ(map->getSelectedLevel(), 0);
-    EXPECT_EQ(game->controller()->getLevelIndex(), 0);
+    ASSERT_NE(map, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(clickOn(*game, "Scene/1"));
+    ASSERT_TRUE(game->waitForScene("MapScene")) << stackText(*game);
+    EXPECT_EQ(map->getSelectedLevel(), 0) << "on the map's first frame";
+    EXPECT_EQ(game->controller()->getLevelIndex(), 0) << "on the map's first frame";
+
+    game->controller()->tell(core::stringw(u"A notice over the map"));
+    ASSERT_TRUE(game->controller()->tellNext(map));
+    ASSERT_TRUE(game->waitForScene("NoticeScene")) << stackText(*game);
+    ASSERT_TRUE(game->press("Scene/NoButton"));
+    ASSERT_TRUE(game->advanceUntil([&] { return game->currentScene() == map; }, 3000)) << stackText(*game);
+    ASSERT_NO_FATAL_FAILURE(clickOn(*game, "Scene/2"));
+    ASSERT_TRUE(game->waitForScene("MapScene")) << stackText(*game);
+    EXPECT_EQ(map->getSelectedLevel(), 1) << "while the notice fades";
+    EXPECT_EQ(game->controller()->getLevelIndex(), 1) << "while the notice fades";
 }
