@@ -128,6 +128,28 @@ bool CSceneManager::isInTransition(const CSceneNode* scene) const
     return false;
 }
 
+bool CSceneManager::takesInput(const CSceneNode* scene, const CEvent* event) const
+{
+    if (!isInTransition(scene))
+        return true;
+    const auto* pointer = eventCast<CEventInputMouse>(event);
+    if (!pointer)
+        return false;
+    CSceneNode* other = nullptr;
+    for (u32 i = 0; i < m_transitions.size(); ++i)
+    {
+        const STransition& record = m_transitions[i];
+        if (record.leaving != scene && record.arriving != scene)
+            continue;
+        if (record.arriving != scene || !record.arrivingHalfOver)
+            return false;
+        other = record.leaving;
+    }
+    if (!other || other->getParent() != this || !other->isVisible())
+        return true;
+    return other->hitNode(core::vector2df(static_cast<f32>(pointer->x), static_cast<f32>(pointer->y))) == nullptr;
+}
+
 STransition CSceneManager::findTransition(const CSceneNode* scene) const
 {
     if (scene)
@@ -499,7 +521,7 @@ bool CSceneManager::onStateFinished(CEventNode84* event)
         return false;
     const STransition record = findTransition(scene);
     const bool leavingHalf = record.leaving == scene;
-    if (!leavingHalf && record.arriving != scene)
+    if (!leavingHalf && (record.arriving != scene || record.arrivingHalfOver))
         return false;
     if (event->state != (leavingHalf ? record.leavingState : record.arrivingState))
         return false;
@@ -508,6 +530,10 @@ bool CSceneManager::onStateFinished(CEventNode84* event)
     if (!leavingHalf)
     {
         removeTransition(scene);
+        // The copy left behind is the leaving scene's half.
+        for (u32 i = 0; i < m_transitions.size(); ++i)
+            if (m_transitions[i].arriving == scene)
+                m_transitions[i].arrivingHalfOver = true;
         const auto arrived =
             core::adopt(new CEventNodeSceneTransitionA(record.leaving, record.arriving, record.keepLeaving ? 1 : 0));
         postEvent(scene, ERM_SELF_UP, arrived.get());
@@ -593,7 +619,7 @@ bool CSceneManager::routeEventDown(s32 mode, CEvent* event)
     if (event->isKindOf(CEventInput::staticTypeId()))
     {
         CSceneNode* scene = m_currentScene;
-        if (!scene || scene->getParent() != this || isInTransition(scene))
+        if (!scene || scene->getParent() != this || !takesInput(scene, event))
             return false;
         const auto held = core::share(scene);
         return scene->routeEventDown(ERM_DOWN_SELF, event) || scene->onEvent(event);

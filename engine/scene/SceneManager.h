@@ -46,6 +46,7 @@ struct STransition
     bool keepLeaving = true;          // forward: the leaving scene stays open
     bool leavingStaysVisible = false; // it stays visible and running under the new one
     bool closesLeaving = false;       // forward, but the leaving scene closes at the end of its half
+    bool arrivingHalfOver = false;    // this copy waits only for the leaving scene's half
 };
 
 // The root of everything shown: a node whose children are the open scenes,
@@ -55,7 +56,10 @@ struct STransition
 //
 // Scenes change places through two named states played at once, one on the
 // leaving and one on the arriving scene; input reaches only the current
-// scene, and not while it is in a transition.  Closed scenes are detached
+// scene, and not while its own state plays.  Once that has ended, the
+// pointer reaches it while the scene it replaced still plays its own,
+// except where that scene still shows something that takes the pointer;
+// keys wait for the whole transition.  Closed scenes are detached
 // at the end of the next queue drain.
 class CSceneManager : public CBaseNode, public core::ITask
 {
@@ -108,6 +112,13 @@ public:
     CSceneNode* getCurrentScene() const { return m_currentScene; }
 
     bool isInTransition(const CSceneNode* scene) const;
+    // Whether the input event may reach the scene, the current one: not
+    // while its own half of a transition runs; while only the other
+    // scene's half runs, a pointer event where that scene shows nothing
+    // that takes the pointer, so that a click right after a dialog has
+    // closed is not lost and a press on the closing dialog never lands on
+    // the scene beneath it.
+    bool takesInput(const CSceneNode* scene, const CEvent* event) const;
     // A copy of the first record naming the scene, or the default record.
     STransition findTransition(const CSceneNode* scene) const;
     void removeTransition(const CSceneNode* scene);
@@ -128,8 +139,8 @@ public:
     // Always true.
     bool update(u32 elapsedMs) override;
 
-    // Input goes to the current scene only; other events to every open
-    // scene in order until one takes it.
+    // Input goes to the current scene only (see takesInput); other events
+    // to every open scene in order until one takes it.
     bool routeEventDown(s32 mode, CEvent* event) override;
     // Up to the parent; without one the event counts as taken.
     bool routeEventUp(s32 mode, CEvent* event) override;

@@ -100,11 +100,17 @@ struct SStackFixture
     }
 
     // A click offered by the device: true when a scene took it.
-    bool click()
+    bool click(s32 x = 5, s32 y = 5)
     {
-        auto event = core::adopt<CEvent>(new CEventInputMouseLeftDown(5, 5));
+        auto event = core::adopt<CEvent>(new CEventInputMouseLeftDown(x, y));
         const bool taken = manager->sendEvent(ERM_SELF_DOWN, event.get());
         return taken;
+    }
+    // Escape pressed: true when a scene took it.
+    bool key()
+    {
+        auto event = core::adopt<CEvent>(new CEventInputKeyDown(0, 27, 0, 0, 0));
+        return manager->sendEvent(ERM_SELF_DOWN, event.get());
     }
 
     std::vector<std::string> takeLog()
@@ -154,14 +160,14 @@ TEST(SceneStack, ForwardAndBackPlayBothTransitionsAtOnceAndInputWaits)
 
     second->finish("NavTo");
     EXPECT_TRUE(second->isFocused());
-    EXPECT_FALSE(f.click()); // until the other half is over too
+    EXPECT_TRUE(f.click()); // the scene below shows nothing there that takes the pointer
     EXPECT_TRUE(first->isVisible());
     first->finish("NavFrom");
     EXPECT_FALSE(first->isVisible()); // covered: hidden and paused
     EXPECT_FALSE(f.manager->getSceneScheduler(first)->isEnabled());
     EXPECT_TRUE(f.click());
     f.manager->update(0);
-    EXPECT_EQ(f.takeLog(), (Log{"second:27", "second:46:1", "first:46:1"}));
+    EXPECT_EQ(f.takeLog(), (Log{"second:27", "second:27", "second:46:1", "first:46:1"}));
 
     // Back: the covered scene shows again and both states play.
     ASSERT_TRUE(second->navigateBack(0));
@@ -182,6 +188,48 @@ TEST(SceneStack, ForwardAndBackPlayBothTransitionsAtOnceAndInputWaits)
     EXPECT_EQ(second->getSceneManager(), nullptr);
     EXPECT_EQ(f.manager->getSceneScheduler(second), nullptr);
     EXPECT_TRUE(first->isFocused());
+    EXPECT_EQ(f.manager->getTransitionCount(), 0u);
+}
+
+// A dialog closing over a scene: once the scene's own state has ended, a
+// click right after the dialog's press is not lost while the dialog still
+// fades, unless it lands on what the dialog still shows; keys wait.
+TEST(SceneStack, TheSceneBackTakesThePointerBesideTheDialogStillClosing)
+{
+    SStackFixture f;
+    CLoggingScene* first = f.scene("first");
+    CLoggingScene* dialog = f.scene("dialog");
+    auto* panel = new CDrawNode(dialog, "panel", 0, nullptr);
+    panel->setBounds(core::vector3df(10, 10, 0));
+    const core::NameId none("NoTransTo");
+    ASSERT_TRUE(f.manager->setScene(first, none));
+    ASSERT_TRUE(first->navigateToScene(dialog, true, none, none));
+    f.manager->update(0);
+    ASSERT_TRUE(f.click(5, 5));
+    f.takeLog();
+
+    ASSERT_TRUE(dialog->navigateBack(0));
+    f.takeLog();
+    struct SCase
+    {
+        const char* when;
+        s32 x, y;
+        bool taken;
+    };
+    const auto check = [&](const SCase& c) {
+        EXPECT_EQ(f.click(c.x, c.y), c.taken) << c.when << " at " << c.x << "," << c.y;
+    };
+    for (const SCase& c : {SCase{"both states play", 50, 50, false}, SCase{"both states play", 5, 5, false}})
+        check(c);
+    first->finish("NavBackTo");
+    for (const SCase& c : {SCase{"the dialog fades", 50, 50, true}, SCase{"the dialog fades", 5, 5, false}})
+        check(c);
+    EXPECT_FALSE(f.key());
+    f.manager->update(0);
+    EXPECT_EQ(f.takeLog(), (Log{"first:27", "first:46:0"}));
+
+    dialog->finish("NavBackFrom");
+    check(SCase{"the dialog is gone", 5, 5, true});
     EXPECT_EQ(f.manager->getTransitionCount(), 0u);
 }
 
