@@ -253,6 +253,9 @@ TEST_F(LevelInputRunnerTest, ActiveMapObjectOnTheRouteHoldsTheNativeUntilItIsCle
     // A closed dam at the junction; the native stands on the free field 3.
     auto data = copy("dam_native");
     addToGroup(data, "objects", dam("1dam", "420;450") + native("3native", "560;580"));
+    // The stock cannot pay the dam before every field: no food goal, which
+    // would be told lost at once.
+    putGoalOutOfReach(data);
     ASSERT_TRUE(startOn(std::move(data)));
     ASSERT_EQ(play("start\ntick 30 x20\n"), "");
     auto* waiting = dynamic_cast<game::GObjectAborigenNode*>(object(*m_runner, "3native"));

@@ -49,6 +49,9 @@ protected:
 TEST_F(MapObjectRunnerTest, ActiveObjectOnTheRouteBlocksTheOrderAndShowsItsArrow)
 {
     auto data = withObjects(object("GObjectDamNode", "1", "420;450", "dam"));
+    // The stock cannot pay the dam before every field: no food goal, which
+    // would be told lost at once.
+    putGoalOutOfReach(data);
     ASSERT_TRUE(startOn(std::move(data)));
     game::GGamePlayScene* level = m_runner->getScene();
     ASSERT_EQ(level->getMapObjects().size(), 1u);
