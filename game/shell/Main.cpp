@@ -8,6 +8,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Logger.h"
 #include "engine/core/String.h"
+#include "engine/core/Timer.h"
 #include "engine/core/Utf8.h"
 #include "engine/device/CrashHandler.h"
 #include "engine/device/KetraDevice.h"
@@ -15,6 +16,7 @@
 #include "engine/io/PathUtil.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
+#include "engine/scene/SceneManager.h"
 #include "game/shell/GameController.h"
 #include "game/shell/VideoDriverOption.h"
 
@@ -35,6 +37,44 @@ struct SCrashHandlerInstaller
     }
 };
 SCrashHandlerInstaller g_crashHandlerInstaller;
+
+// The average time of the last 200 pictures presented, logged as they
+// complete, with the draws of the picture held under a notice meanwhile.
+struct SFrameTimeLog
+{
+    static constexpr u32 kFrames = 200;
+    u32 firstFrame = 0;
+    u32 startMs = 0;
+    u32 heldDraws = 0;
+
+    void note(const game::GGameController& controller)
+    {
+        CKetraDevice* device = controller.getDevice();
+        const scene::CSceneManager* scenes = controller.getSceneManager();
+        if (!device || !scenes)
+            return;
+        const u32 frames = controller.getFramesPresented();
+        const u32 now = device->getTimer()->getRealTime();
+        if (firstFrame == 0 || frames < firstFrame)
+        {
+            firstFrame = frames;
+            startMs = now;
+            heldDraws = scenes->getHeldPictureDrawCount();
+            return;
+        }
+        if (frames - firstFrame < kFrames)
+            return;
+        const u32 draws = scenes->getHeldPictureDrawCount() - heldDraws;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "Frame time: %.2f ms a picture over %u pictures, the held picture drawn %u times",
+                      static_cast<double>(now - startMs) / (frames - firstFrame), frames - firstFrame, draws);
+        CLogger::getInstance()->log(line, LOG_INFO);
+        firstFrame = frames;
+        startMs = now;
+        heldDraws = scenes->getHeldPictureDrawCount();
+    }
+};
 
 core::stringw g_executablePath;
 core::stringw g_executableFolder;
@@ -113,6 +153,12 @@ int main(int argc, char** argv)
     // logs "First frame presented" once its first frame is shown and ends.
     const char* quitAfterFirstFrame = std::getenv("NIMBARA_QUIT_AFTER_FIRST_FRAME");
     const bool quitAfterFirst = quitAfterFirstFrame && *quitAfterFirstFrame && *quitAfterFirstFrame != '0';
+    // NIMBARA_LOG_FRAME_TIME=1 logs, every 200 pictures presented, the
+    // time they took on average (a measurement of the drawing's cost) and
+    // how often the picture held under a notice was drawn meanwhile.
+    const char* logFrameTime = std::getenv("NIMBARA_LOG_FRAME_TIME");
+    const bool frameTimes = logFrameTime && *logFrameTime && *logFrameTime != '0';
+    SFrameTimeLog frameTimeLog;
     while (controller->run())
     {
         if (quitAfterFirst && controller->getFramesPresented() > 0)
@@ -120,6 +166,8 @@ int main(int argc, char** argv)
             CLogger::getInstance()->log("First frame presented", LOG_INFO);
             break;
         }
+        if (frameTimes)
+            frameTimeLog.note(*controller);
     }
     return controller->getExitStatus();
 }

@@ -1,6 +1,9 @@
 #include "tests/game/driver/DataFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <sstream>
 
 #include "engine/content/ContentServices.h"
 #include "engine/core/ContentRef.h"
@@ -52,5 +55,36 @@ CDataFixture CDataFixture::copyOf(const std::filesystem::path& dataDir, const st
     std::filesystem::copy(dataDir / "assets", copy.assets(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     return copy;
+}
+
+std::filesystem::path linkDataWithSampleFirstLevel(const std::filesystem::path& data,
+                                                   const std::filesystem::path& sample,
+                                                   const std::filesystem::path& folder, const std::string& goal)
+{
+    namespace fs = std::filesystem;
+    fs::remove_all(folder);
+    const fs::path scenes = folder / "assets" / "scenes";
+    fs::create_directories(scenes);
+    for (const fs::path& under : {fs::path(), fs::path("assets"), fs::path("assets") / "scenes"})
+        for (const fs::directory_entry& entry : fs::directory_iterator(data / under))
+        {
+            const fs::path name = under / entry.path().filename();
+            if (name == "assets" || name == fs::path("assets") / "scenes" || name.filename() == "Scene1.kscn" ||
+                name.filename() == "Level1Graph.xml")
+                continue;
+            fs::create_symlink(entry.path(), folder / name);
+        }
+    const fs::path sampleScenes = sample / "assets" / "scenes";
+    fs::copy_file(sampleScenes / "Scene1.kscn", scenes / "Scene1.kscn");
+    std::stringstream graph;
+    graph << std::ifstream(sampleScenes / "Level1Graph.xml").rdbuf();
+    std::string text = graph.str();
+    const std::string food = R"(InfoStr="obj_food_5"/>)";
+    const size_t at = text.find(food);
+    EXPECT_NE(at, std::string::npos) << "the sample level has no food goal";
+    if (at != std::string::npos)
+        text.insert(at + food.size(), "<Objective " + goal + R"( InfoStr="obj_food_5"/>)");
+    std::ofstream(scenes / "Level1Graph.xml") << text;
+    return folder;
 }
 } // namespace game::test

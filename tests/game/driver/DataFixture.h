@@ -30,4 +30,11 @@ public:
 private:
     std::filesystem::path m_dir;
 };
+// A folder made afresh at `folder` that shows the built data of `data`
+// through links, but for the first level, which is the sample level of
+// `sample` asking to hold `goal` (an objective's attributes) beside its food:
+// the game finds loose files before the archive's.
+std::filesystem::path linkDataWithSampleFirstLevel(const std::filesystem::path& data,
+                                                   const std::filesystem::path& sample,
+                                                   const std::filesystem::path& folder, const std::string& goal);
 } // namespace game::test

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/game/driver/DataFixture.h"
 #include "tests/game/player/LevelOneScreen.h"
 #include "tests/game/player/PlayerSession.h"
 
@@ -29,38 +28,6 @@ protected:
         m_output = fs::current_path() / "level_lost_output.txt";
     }
 
-    // A working folder that shows the built data through links, but for the
-    // first level, which is the sample level asking to hold `goal` beside
-    // its food (loose files are found before the archive's).
-    fs::path dataWithFirstLevel(const std::string& goal)
-    {
-        const fs::path folder = fs::current_path() / "level_lost_data";
-        fs::remove_all(folder);
-        const fs::path scenes = folder / "assets" / "scenes";
-        fs::create_directories(scenes);
-        for (const fs::path& under : {fs::path(), fs::path("assets"), fs::path("assets") / "scenes"})
-            for (const fs::directory_entry& entry : fs::directory_iterator(m_data / under))
-            {
-                const fs::path name = under / entry.path().filename();
-                if (name == "assets" || name == fs::path("assets") / "scenes" ||
-                    name.filename() == "Scene1.kscn" || name.filename() == "Level1Graph.xml")
-                    continue;
-                fs::create_symlink(entry.path(), folder / name);
-            }
-        const fs::path sample = fs::path(NIMBARA_SAMPLE_DATA) / "assets" / "scenes";
-        fs::copy_file(sample / "Scene1.kscn", scenes / "Scene1.kscn");
-        std::stringstream graph;
-        graph << std::ifstream(sample / "Level1Graph.xml").rdbuf();
-        std::string text = graph.str();
-        const std::string food = R"(InfoStr="obj_food_5"/>)";
-        const size_t at = text.find(food);
-        EXPECT_NE(at, std::string::npos);
-        if (at != std::string::npos)
-            text.insert(at + food.size(), "<Objective " + goal + R"( InfoStr="obj_food_5"/>)");
-        std::ofstream(scenes / "Level1Graph.xml") << text;
-        return folder;
-    }
-
     bool logged(const std::string& text) const { return readTextFile(m_output).find(text) != std::string::npos; }
 
     fs::path m_output;
@@ -73,7 +40,8 @@ TEST_F(PlayerLevelLost, TheNoticeNamesTheShortGoldAndRestartStartsTheLevelAgain)
     if (HasFatalFailure())
         return;
     // The level holds 3 gold and no mine field.
-    m_data = dataWithFirstLevel(R"(Type="Obj_collect_gold" Value="4")");
+    m_data = linkDataWithSampleFirstLevel(m_data, NIMBARA_SAMPLE_DATA, fs::current_path() / "level_lost_data",
+                                          R"(Type="Obj_collect_gold" Value="4")");
     ASSERT_FALSE(HasFailure());
     const fs::path lostScene = m_data / "assets" / "scenes" / "LevelLostScene.kscn";
     const SNoticeLook notice{nodeBox(lostScene, "Panel"), nodeBox(lostScene, "Question"), nodeBox(lostScene, "NoButton")};
