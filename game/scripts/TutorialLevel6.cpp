@@ -1,5 +1,7 @@
 #include "game/scripts/TutorialLevel6.h"
 
+#include <algorithm>
+
 #include "game/level/ObjectAborigenNode.h"
 #include "game/objects/MapObjects.h"
 
@@ -7,6 +9,12 @@ using namespace ketra;
 
 namespace game
 {
+namespace
+{
+// The room the moved hint panel leaves beside the goals panel.
+constexpr f32 kHintGap = 8;
+} // namespace
+
 QXTutorial_level6::QXTutorial_level6(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager, bool mostDerived)
     : QXLevelScript(ref, parent, sceneManager, mostDerived)
@@ -22,11 +30,15 @@ void QXTutorial_level6::init(GGamePlayScene* playScene)
     playHud("active_panel", "default");
     ogreAt(1);
     startDialog("warrior", "teacher");
-    // The hint panel stands further left for the rest of the level.
+    // The hint panel stands further left for the rest of the level, as far
+    // as the goals panel's right edge: over it, it would hide the goals.
     if (ketra::scene::CBaseNode* list = hud("tutorial_list"))
     {
         core::vector3df at = list->getPosition();
-        at.x -= 350;
+        f32 left = at.x - 350;
+        if (ketra::scene::CBaseNode* goals = hud("task_panel"))
+            left = std::max(left, goals->getPosition().x + goals->getBounds().x + kHintGap);
+        at.x = std::min(at.x, left);
         list->setPosition(at);
     }
 }

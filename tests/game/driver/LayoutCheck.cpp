@@ -1078,12 +1078,29 @@ std::vector<std::string> checkThingsOnGround(CGameDriver& game, const std::vecto
         };
 
         // What stands on land keeps off the water; a dam, a bridge or the
-        // ice a road crosses stand on it.
+        // ice a road crosses stand on it.  The stone gates' towers reach the
+        // edges of their picture, so the whole of it keeps off the water and
+        // off the bridge or ford the gate stands behind.
+        auto drawnToItsEdges = [](const SThing& thing) { return thing.look == "stone_gates"; };
         for (const SThing& thing : things)
             if (!crossesWater(thing.look))
-                if (const auto wet = wetPoint(waters, rim(thing.box)))
+                if (const auto wet = wetPoint(waters, drawnToItsEdges(thing) ? thing.box : rim(thing.box)))
                     found.emplace_back(thing.name, "water",
                                        thing.name + " " + corners(thing.box) + " stands on the water at " + at(*wet));
+        for (const SThing& gate : things)
+            if (drawnToItsEdges(gate))
+            {
+                for (const SThing& crossing : things)
+                    if (crossing.look.find("bridge") != std::string::npos && !gate.box.overlap(crossing.box).empty())
+                        found.emplace_back(gate.name, "crossing",
+                                           gate.name + " " + corners(gate.box) + " stands on " + crossing.name + " " +
+                                               corners(crossing.box));
+                for (const SScreenBox& crossing : drawnCrossings)
+                    if (!gate.box.overlap(crossing).empty())
+                        found.emplace_back(gate.name, "crossing",
+                                           gate.name + " " + corners(gate.box) + " stands on the crossing drawn at " +
+                                               corners(crossing));
+            }
         for (const SNamedBox& landmark : landmarks)
             if (const auto wet = wetPoint(waters, rim(landmark.box)))
                 found.emplace_back(landmark.name, "water", landmark.name + " stands on the water at " + at(*wet));

@@ -116,7 +116,7 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
 // A thing of a level that lies on what the ground check keeps it off, as
 // meant: the level, the thing (as the check names it), what it lies on
 // ("water", "road", "rock" for the ground's rocks, trees and hills,
-// "interface") and why.
+// "crossing" for a bridge or ford a gate stands on, "interface") and why.
 struct SMeantOnGround
 {
     int level;
@@ -129,7 +129,9 @@ struct SMeantOnGround
 // SVG source under `dataSources` the picture is drawn from): its castle,
 // buildings, build places, fields, map objects, altars and the level's own
 // pictures, less `margin` px of rim, stand on land unless they carry a road
-// over the water (a bridge, a dam, the ice); the ground's rocks and trees
+// over the water (a bridge, a dam, the ice), and a stone gate, whose
+// towers reach its picture's edges, keeps the whole picture off the water
+// and the bridges and fords; the ground's rocks and trees
 // stand on land and beside each other and the map objects; the roads it
 // draws keep off the water save under a crossing, run under no part of
 // the interface, lead to a thing without running on under or past it (the

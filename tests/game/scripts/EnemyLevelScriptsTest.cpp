@@ -593,8 +593,9 @@ TEST_P(Level6ScriptTest, TheLairRhythmRunsOnTheSharedStepTimer)
     EXPECT_LT(timer(), 2000u);
 }
 
-// The native's rescue brings the lair hint with its picture; the dam's far
-// half goes with it; the box opens the rain altars, once.
+// The native's rescue brings the lair hint with its picture, its panel
+// beside the goals panel; the dam's far half goes with it; the box opens
+// the rain altars, once.
 TEST_P(Level6ScriptTest, TheNativeTheDamAndTheBox)
 {
     build(true);
@@ -607,6 +608,11 @@ TEST_P(Level6ScriptTest, TheNativeTheDamAndTheBox)
     EXPECT_TRUE(native->isRescued());
     EXPECT_EQ(hint(), hints ? "hint Monolog6_2" : "");
     EXPECT_TRUE(hudVisible("tutorial_list", "lair"));
+    // The hint panel, moved left for this level, leaves the goals free.
+    const scene::CBaseNode* list = hud("tutorial_list");
+    const scene::CBaseNode* goals = hud("task_panel");
+    ASSERT_TRUE(list && goals);
+    EXPECT_GE(list->getPosition().x, goals->getPosition().x + goals->getBounds().x);
     const SChange fourth = stepChange(5000);
     EXPECT_EQ(step(), 5);
     EXPECT_GE(fourth.seen, 4000u);

@@ -528,16 +528,7 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
     const std::vector<SMeantOnGround> stillOpen = {
         {2, "fields/19fieldC", "water", open},
         {3, "fields/25mine", "road", open},
-        {13, "objects/10gateI", "water", open},
-        {15, "objects/18winch", "road", open},
         {21, "fields/20mine", "road", open},
-        // The ents' fights by the lake are timed to the gates where they stand.
-        {22, "objects/5teleW", "water", open},
-        {22, "objects/6teleE", "water", open},
-        {24, "objects/5teleW", "water", open},
-        {24, "objects/10gate", "water", open},
-        {24, "the road drawn from 640,470 to 790,520", "water", open},
-        {24, "the road drawn from 790,520 to 940,540", "water", open},
         {25, "objects/11nativeB", "water", open},
         {25, "the road drawn from 840,430 to 930,480", "water", open},
         {25, "the road drawn from 1290,636 to 1150,700", "interface", open},
