@@ -526,7 +526,6 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
     // Found and not mended yet: each is told once it is.
     const char* const open = "not mended yet";
     const std::vector<SMeantOnGround> stillOpen = {
-        {2, "fields/19fieldC", "water", open},
         {13, "objects/10gateI", "water", open},
         {15, "objects/18winch", "road", open},
         {21, "fields/20mine", "road", open},
