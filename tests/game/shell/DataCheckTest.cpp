@@ -536,15 +536,6 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
         {24, "objects/10gate", "water", open},
         {24, "the road drawn from 640,470 to 790,520", "water", open},
         {24, "the road drawn from 790,520 to 940,540", "water", open},
-        {25, "objects/11nativeB", "water", open},
-        {25, "the road drawn from 840,430 to 930,480", "water", open},
-        {25, "the road drawn from 1290,636 to 1150,700", "interface", open},
-        {26, "the road drawn from 1290,636 to 1180,690", "interface", open},
-        {35, "the road drawn from 1000,620 to 1220,636", "interface", open},
-        {42, "the road drawn from 900,660 to 1260,636", "interface", open},
-        {45, "the ground's rock at 1100,570", "water", open},
-        {45, "the ground's rock at 816,104", "rock", open},
-        {45, "the road drawn from 1060,690 to 1220,640", "interface", open},
     };
     meant.insert(meant.end(), stillOpen.begin(), stillOpen.end());
     const std::vector<std::string> problems =
