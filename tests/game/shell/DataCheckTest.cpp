@@ -526,22 +526,7 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
     // Found and not mended yet: each is told once it is.
     const char* const open = "not mended yet";
     const std::vector<SMeantOnGround> stillOpen = {
-        {2, "fields/19fieldC", "water", open},
-        {3, "fields/25mine", "road", open},
         {21, "fields/20mine", "road", open},
-        {25, "objects/11nativeB", "water", open},
-        {25, "the road drawn from 840,430 to 930,480", "water", open},
-        {25, "the road drawn from 1290,636 to 1150,700", "interface", open},
-        {26, "the road drawn from 1290,636 to 1180,690", "interface", open},
-        {29, "fields/13mine", "road", open},
-        {30, "fields/14mine", "road", open},
-        {35, "the road drawn from 1000,620 to 1220,636", "interface", open},
-        {42, "the road drawn from 900,660 to 1260,636", "interface", open},
-        {45, "the ground's rock at 1100,570", "water", open},
-        {45, "the ground's rock at 816,104", "rock", open},
-        {45, "the road drawn from 1060,690 to 1220,640", "interface", open},
-        {47, "fields/10mine", "road", open},
-        {49, "fields/11mine", "road", open},
     };
     meant.insert(meant.end(), stillOpen.begin(), stillOpen.end());
     const std::vector<std::string> problems =
