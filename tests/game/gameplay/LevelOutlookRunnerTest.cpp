@@ -761,7 +761,7 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "wait 30000 walkers == []\nclick Interface/4\nclick upgrade_lumber4\nmouse up 683 760\n",
          "Bring 3 natives home: that still takes 3 gold, and from now on at most 2 gold can be had, the store's own counted."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
-         "The goals still open take 26 food, 26 of it for this one: Break 2 dens. From now on at most 24 food"},
+         "The goals still open take 26 food, 26 of it for this one: Break 2 dens. From now on at most 25 food"},
         // (Level 31's dam, barrier and main altar paid first stranded it
         // while it started with 12 food; with 17 the stock still pays a
         // warrior, and the tower that no altar serves there is weighed by
