@@ -1930,12 +1930,37 @@ bool GLevelOutlook::outOfPacersReach(const GFieldNode& field, s32 door) const
     for (u32 i = 1; i < way.size(); ++i)
         for (GObjectNode* object : m_level.getMapObjects())
         {
+            if (!object || !object->isActive() || object->getPointId() != way[i])
+                continue;
             SCost cost;
-            if (object && object->isActive() && object->getPointId() == way[i] && jobPrice(*object, cost) &&
-                routeRunsThrough(way[i], door))
+            if ((jobPrice(*object, cost) && routeRunsThrough(way[i], door)) || switchesPastTheDoor(*object, door))
                 return true;
         }
     return false;
+}
+
+bool GLevelOutlook::switchesPastTheDoor(const GObjectNode& object, s32 door) const
+{
+    const u32 crew = m_level.workersToOpen(object);
+    if (crew == 0)
+        return false;
+    // A switch held, or one a worker already walks to, counts as held.
+    const GObjectCastleNode* castle = m_level.getCastle();
+    u32 held = 0;
+    for (GObjectNode* button : m_level.getMapObjects())
+    {
+        if (!button || button->getKind() != MK_STONE_BUTTON)
+            continue;
+        bool manned = !button->isActive();
+        if (castle)
+            for (const GCastlePeopleNode* walker : castle->getBuildingWorkers())
+                manned = manned || walker->targetBuilding == button;
+        if (manned)
+            ++held;
+        else if (!routeRunsThrough(button->getPointId(), door))
+            return false;
+    }
+    return held < crew;
 }
 
 bool GLevelOutlook::passingTheDoor(const GFieldNode& field, CWay& way) const

@@ -167,6 +167,10 @@ private:
     // No route the enemy pacing at `door` may walk leads to the field: an
     // object stands on it that only a worker passing the door opens.
     bool outOfPacersReach(const GFieldNode& field, ketra::s32 door) const;
+    // The object opens only while workers hold the level's switches, fewer
+    // than it takes hold them, and every free switch lies past `door`: a
+    // worker must pass the door before it opens.
+    bool switchesPastTheDoor(const GObjectNode& object, ketra::s32 door) const;
     // What a worker sent to the field must have paid first while an enemy
     // keeps the castle door and nothing else drives it off: a warrior's
     // food, added to `way`; false when no warrior can beat it (the field

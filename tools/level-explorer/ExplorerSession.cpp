@@ -8,6 +8,25 @@ double priceOf(const JsonValue& entry, const char* resource)
     return found ? std::atof(found->asText().c_str()) : 0;
 }
 
+void forEachOffer(CSession& session,
+                  const std::function<void(const std::string& place, const char* kind, const JsonValue& entry)>& offer)
+{
+    const JsonValue buildings = session.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& place = *buildings.at(i);
+        const std::string name = place.find("name")->asText();
+        if (!place.find("buildPlace")->asBool() || !place.find("enabled")->asBool() || !session.act("press " + name))
+            continue;
+        const JsonValue menu = session.value("hud.menu");
+        for (const char* kind : kMenuEntries)
+            if (const JsonValue* entry = menu.find(kind);
+                entry && entry->find("closed") && !entry->find("closed")->asBool())
+                offer(name, kind, *entry);
+        session.act("mouse up 683 760");
+    }
+}
+
 bool pressObjectFully(CSession& session, size_t index)
 {
     const std::string line = "press_object " + std::to_string(index);

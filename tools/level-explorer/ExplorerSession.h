@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -157,6 +158,12 @@ private:
 
 // A price text of the build menu ("5", or "" for none) as a number.
 double priceOf(const JsonValue& entry, const char* resource);
+
+// Opens the build menu of each free build place in turn and hands each
+// building it offers to `offer` (the place's name, the menu entry's kind and
+// the entry itself, prices and all); the pointer is let go after each place.
+void forEachOffer(CSession& session,
+                  const std::function<void(const std::string& place, const char* kind, const JsonValue& entry)>& offer);
 
 // Presses the map object as often as it takes more workers; false when the
 // first press was refused.

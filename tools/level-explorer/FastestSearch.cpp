@@ -44,22 +44,10 @@ std::vector<SOffer> readOffers(CSession& session, std::set<std::string>& offered
         session.quiet();
         session.record(nullptr);
         std::ostringstream out;
-        const JsonValue buildings = session.value("buildings");
-        for (size_t i = 0; i < buildings.size(); ++i)
-        {
-            const JsonValue& place = *buildings.at(i);
-            const std::string name = place.find("name")->asText();
-            if (!place.find("buildPlace")->asBool() || !place.find("enabled")->asBool() ||
-                !session.act("press " + name))
-                continue;
-            const JsonValue menu = session.value("hud.menu");
-            for (const char* kind : kMenuEntries)
-                if (const JsonValue* entry = menu.find(kind);
-                    entry && entry->find("closed") && !entry->find("closed")->asBool())
-                    out << pointOf(name) << ' ' << kind << ' ' << priceOf(*entry, "food") << ' '
-                        << priceOf(*entry, "wood") << ' ' << priceOf(*entry, "gold") << '\n';
-            session.act("mouse up 683 760");
-        }
+        forEachOffer(session, [&](const std::string& place, const char* kind, const JsonValue& entry) {
+            out << pointOf(place) << ' ' << kind << ' ' << priceOf(entry, "food") << ' ' << priceOf(entry, "wood")
+                << ' ' << priceOf(entry, "gold") << '\n';
+        });
         return out.str();
     }));
     std::vector<SOffer> offers;

@@ -213,22 +213,10 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
             out << "warrior " << session.text("castle.name") << '\n';
         // Each building a build place's menu offers, on every place
         // offering it.
-        const JsonValue buildings = session.value("buildings");
-        for (size_t i = 0; i < buildings.size(); ++i)
-        {
-            const JsonValue& place = *buildings.at(i);
-            const std::string name = place.find("name")->asText();
-            if (!place.find("buildPlace")->asBool() || !place.find("enabled")->asBool() ||
-                !session.act("press " + name))
-                continue;
-            const JsonValue menu = session.value("hud.menu");
-            for (const char* kind : kMenuEntries)
-                if (const JsonValue* entry = menu.find(kind);
-                    entry && entry->find("closed") && !entry->find("closed")->asBool())
-                    out << "building " << kind << ' ' << name << ' '
-                        << (entry->find("enabled") && entry->find("enabled")->asBool()) << '\n';
-            session.act("mouse up 683 760");
-        }
+        forEachOffer(session, [&](const std::string& place, const char* kind, const JsonValue& entry) {
+            out << "building " << kind << ' ' << place << ' '
+                << (entry.find("enabled") && entry.find("enabled")->asBool()) << '\n';
+        });
         // Each field a worker takes a press for, one harvest.
         const JsonValue fields = session.value("fields");
         for (size_t i = 0; i < fields.size() && !m_options.firstMovePausesMs.empty(); ++i)

@@ -761,7 +761,7 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "wait 30000 walkers == []\nclick Interface/4\nclick upgrade_lumber4\nmouse up 683 760\n",
          "Bring 3 natives home: that still takes 3 gold, and from now on at most 2 gold can be had, the store's own counted."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
-         "The goals still open take 26 food, 26 of it for this one: Break 2 dens. From now on at most 24 food"},
+         "The goals still open take 26 food, 26 of it for this one: Break 2 dens. From now on at most 25 food"},
         // (Level 31's dam, barrier and main altar paid first stranded it
         // while it started with 12 food; with 17 the stock still pays a
         // warrior, and the tower that no altar serves there is weighed by
@@ -884,33 +884,40 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
 // only a worker passing them opens) they pace before the castle door and
 // strike every worker sent out.  The food past the door then comes in only
 // once a warrior's 5 food drives them off; a warrior at hand leaves the
-// level open.
+// level open.  On level 34 two farms bring the third worker, who holds one
+// of the rock's two switches: the other lies past the door, so the east
+// field's 3 food come only after the warrior's 5.
 TEST_F(LevelOutlookRunnerTest, FoodPastTheCastleDoorTakesWhatDrivesItsKeepersOffFirst)
 {
     struct SCase
     {
         int level;
-        const char* field;
+        int dialogLines;
+        const char* opening;
         bool warrior;
         const char* told; // "": the level stays open
     };
+    const char* twoFarmsAndASwitch = "press 4build1\nclick farm_build\nmouse up 683 760\npress 5build2\n"
+                                     "click farm_build\nmouse up 683 760\npress 2fieldN\npress 2fieldN\n"
+                                     "press_object 2\n";
     const SCase cases[] = {
-        {35, "18fieldE", false,
+        {35, 6, "press 18fieldE\n", false,
          "Yetis walk before the castle door and strike every worker sent out: once what drives them off is paid, the "
          "store can hold at most 20 food from then on, and the goal asks it to hold 25."},
-        {35, "18fieldE", true, ""},
-        {40, "2fieldN", false, "Yetis walk before the castle door"},
-        {40, "2fieldN", true, ""},
+        {35, 6, "press 18fieldE\n", true, ""},
+        {40, 6, "press 2fieldN\n", false, "Yetis walk before the castle door"},
+        {40, 6, "press 2fieldN\n", true, ""},
+        {34, 4, twoFarmsAndASwitch, false, "Yetis walk before the castle door"},
+        {34, 4, twoFarmsAndASwitch, true, ""},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE("level " + std::to_string(c.level) + (c.warrior ? " with a warrior" : ""));
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, c.level, false));
         std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 6; ++line)
+        for (int line = 0; line < c.dialogLines; ++line)
             script += "mouse press 683 760\n";
-        script += std::string("expect script.dialog == false\n") + (c.warrior ? "add_warrior\n" : "") + "press " +
-                  c.field + "\n";
+        script += std::string("expect script.dialog == false\n") + (c.warrior ? "add_warrior\n" : "") + c.opening;
         if (*c.told)
             EXPECT_EQ(play(script + "wait 180000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
         else
