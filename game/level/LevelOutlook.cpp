@@ -564,6 +564,17 @@ u32 GLevelOutlook::foodHeldAtOnce()
 
 u32 GLevelOutlook::goldStillObtainable() const
 {
+    if (!m_judging)
+        return weighGold();
+    if (const auto found = m_judgedGold.find(m_heldLocked.size()); found != m_judgedGold.end())
+        return found->second;
+    const u32 gold = weighGold();
+    m_judgedGold.emplace(m_heldLocked.size(), gold);
+    return gold;
+}
+
+u32 GLevelOutlook::weighGold() const
+{
     // Gold carried home is a piece or an egg (a harvest only comes from a
     // mine field).
     u32 total = heldOrWithinReach(RK_GOLD, m_level.getGold(), kBestLoad);
@@ -828,6 +839,18 @@ u32 GLevelOutlook::stillObtainable(s32 resource)
 }
 
 u32 GLevelOutlook::woodWithFood(u32 food) const
+{
+    if (!m_judging)
+        return weighWood(food);
+    const std::pair<size_t, u32> key{m_heldLocked.size(), food};
+    if (const auto found = m_judgedWood.find(key); found != m_judgedWood.end())
+        return found->second;
+    const u32 wood = weighWood(food);
+    m_judgedWood.emplace(key, wood);
+    return wood;
+}
+
+u32 GLevelOutlook::weighWood(u32 food) const
 {
     const u32 gold = goldStillObtainable();
     // Wood renews where a grove the castle can still reach grows back.
@@ -1138,27 +1161,18 @@ s64 GLevelOutlook::loadOf(const SShop& shop, u32 chosen, int part) const
     return !working ? 1 : bought(steps.upgraded) ? steps.upgradedLoad : kFirstLoad;
 }
 
-bool GLevelOutlook::opened(const SShop& shop, const SPatch& patch, u32 chosen)
+bool GLevelOutlook::opened(const SPatch& patch, u32 chosen, u32 workers)
 {
-    if ((patch.opens & ~chosen) != 0)
-        return false;
-    u32 workers = shop.workers;
-    for (size_t i = 0; i < shop.purchases.size(); ++i)
-        if (chosen & (1u << i))
-            workers += shop.purchases[i].workers;
-    return workers >= patch.crew;
+    return (patch.opens & ~chosen) == 0 && workers >= patch.crew;
 }
 
-void GLevelOutlook::balanceOf(const SShop& shop, u32 chosen, const u8* loads, s64 balance[3]) const
+void GLevelOutlook::balanceOf(const SShop& shop, u32 chosen, u32 workers, const s64 paid[3], const u8* loads,
+                              s64 balance[3]) const
 {
     for (int part : {kGold, kWood, kFood})
-        balance[part] = shop.base[part];
-    for (size_t i = 0; i < shop.purchases.size(); ++i)
-        if (chosen & (1u << i))
-            for (int part : {kGold, kWood, kFood})
-                balance[part] -= shop.purchases[i].price[part];
+        balance[part] = shop.base[part] - paid[part];
     for (size_t p = 0; p < shop.patches.size(); ++p)
-        if (opened(shop, shop.patches[p], chosen))
+        if (opened(shop.patches[p], chosen, workers))
             balance[shop.patches[p].part] += shop.patches[p].harvests * loads[p];
     for (u32 renewal : shop.renewals)
         if ((renewal & ~chosen) == 0)
@@ -1230,32 +1244,54 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
     std::vector<std::array<s64, 3>> balances(count);
     std::vector<char> reached(count, 0);
     std::vector<u8> bestLoads(count * patches, 0);
+    // What a choice pays, the workers and the build places it takes: those
+    // of the choice without its first purchase, and that purchase's.
+    struct STotals
+    {
+        s64 paid[3];
+        u32 workers;
+        int places;
+    };
+    std::vector<STotals> totals(count);
+    totals[0] = {{0, 0, 0}, shop.workers, 0};
     for (u32 chosen = 0; chosen < count; ++chosen)
     {
-        int places = 0;
-        for (size_t i = 0; i < shop.purchases.size(); ++i)
-            places += (chosen & (1u << i)) ? shop.purchases[i].places : 0;
-        reached[chosen] = chosen == 0 && places <= static_cast<int>(shop.places);
-        for (size_t i = 0; i < shop.purchases.size() && !reached[chosen] && places <= static_cast<int>(shop.places); ++i)
+        STotals& sum = totals[chosen];
+        if (chosen != 0)
         {
+            const SPurchase& first = shop.purchases[static_cast<size_t>(std::countr_zero(chosen))];
+            sum = totals[chosen & (chosen - 1)];
+            for (int part : {kGold, kWood, kFood})
+                sum.paid[part] += first.price[part];
+            sum.workers += first.workers;
+            sum.places += first.places;
+        }
+        const bool placed = sum.places <= static_cast<int>(shop.places);
+        reached[chosen] = chosen == 0 && placed;
+        for (u32 rest = chosen; rest != 0 && !reached[chosen] && placed; rest &= rest - 1)
+        {
+            const int i = std::countr_zero(rest);
             const u32 before = chosen & ~(1u << i);
-            const SPurchase& last = shop.purchases[i];
-            if (before == chosen || !reached[before] || (last.after & ~before) != 0)
+            const SPurchase& last = shop.purchases[static_cast<size_t>(i)];
+            if (!reached[before] || (last.after & ~before) != 0)
                 continue;
             reached[chosen] = balances[before][kGold] >= last.price[kGold] &&
                               balances[before][kWood] >= last.price[kWood] &&
                               balances[before][kFood] >= last.price[kFood];
         }
         u8* loads = bestLoads.data() + chosen * patches;
+        s64 load[3] = {0, 0, 0};
+        if (reached[chosen])
+            for (int part : {kWood, kFood})
+                load[part] = std::min<s64>(loadOf(shop, chosen, part), 255);
         for (size_t p = 0; p < patches; ++p)
         {
-            if (reached[chosen] && opened(shop, shop.patches[p], chosen))
-                loads[p] = static_cast<u8>(std::min<s64>(loadOf(shop, chosen, shop.patches[p].part), 255));
-            for (size_t i = 0; i < shop.purchases.size(); ++i)
-                if (chosen & (1u << i))
-                    loads[p] = std::max(loads[p], bestLoads[(chosen & ~(1u << i)) * patches + p]);
+            if (reached[chosen] && opened(shop.patches[p], chosen, sum.workers))
+                loads[p] = static_cast<u8>(load[shop.patches[p].part]);
+            for (u32 rest = chosen; rest != 0; rest &= rest - 1)
+                loads[p] = std::max(loads[p], bestLoads[(chosen & ~(1u << std::countr_zero(rest))) * patches + p]);
         }
-        balanceOf(shop, chosen, loads, balances[chosen].data());
+        balanceOf(shop, chosen, sum.workers, sum.paid, loads, balances[chosen].data());
     }
     // The most of each part a reached choice leaves at all, and where the
     // other parts' spending is met.
@@ -2169,6 +2205,8 @@ core::stringw GLevelOutlook::judge()
         {
             outlook.m_judging = false;
             outlook.m_judgedFood.reset();
+            outlook.m_judgedGold.clear();
+            outlook.m_judgedWood.clear();
         }
     } judging(*this);
     std::vector<SDemand> all = demands();

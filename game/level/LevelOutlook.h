@@ -252,10 +252,14 @@ private:
     // flows from a mine).
     bool fightingTowerCanBePutUp(ketra::u32 gold, bool goldFlows) const;
     ketra::u32 goldStillObtainable() const;
+    ketra::u32 weighGold() const;
     ketra::u32 woodStillObtainable(ketra::u32 load) const;
     // The bound of the wood the stock can still reach (as stillObtainable
-    // gives it) where at most `food` can still come in for a lumber camp.
+    // gives it) where at most `food` can still come in for a lumber camp;
+    // while judge weighs the level, each bound is weighed once
+    // (weighGold, weighWood weigh it afresh).
     ketra::u32 woodWithFood(ketra::u32 food) const;
+    ketra::u32 weighWood(ketra::u32 food) const;
     // The gold a lumber camp can still be paid out of: `gold` less what the
     // cheapest way to a grove that still bears takes.
     ketra::u32 goldBesideGroveWay(ketra::u32 gold) const;
@@ -349,10 +353,14 @@ private:
     // What a harvest of a part brings in while the purchases `chosen` stand.
     ketra::s64 loadOf(const SShop& shop, ketra::u32 chosen, int part) const;
     // What each part comes to once the purchases `chosen` are made and all
-    // they open is harvested, each patch at `loads` (per patch).
-    void balanceOf(const SShop& shop, ketra::u32 chosen, const ketra::u8* loads, ketra::s64 balance[3]) const;
-    // The patch's harvests may be taken once the purchases are made.
-    static bool opened(const SShop& shop, const SPatch& patch, ketra::u32 chosen);
+    // they open is harvested, each patch at `loads` (per patch); `paid` is
+    // what those purchases cost together and `workers` the castle's workers
+    // with them.
+    void balanceOf(const SShop& shop, ketra::u32 chosen, ketra::u32 workers, const ketra::s64 paid[3],
+                   const ketra::u8* loads, ketra::s64 balance[3]) const;
+    // The patch's harvests may be taken once the purchases are made and the
+    // castle has `workers` workers.
+    static bool opened(const SPatch& patch, ketra::u32 chosen, ketra::u32 workers);
     // The notice when no choice of the purchases still possible, each paid
     // from what is held and what those before it brought in, leaves what
     // the goals take; empty while one does.
@@ -375,6 +383,10 @@ private:
     // bound once weighed, which the weighing asks for again and again.
     bool m_judging = false;
     std::optional<ketra::u32> m_judgedFood;
+    // The gold bound and the wood bound (by the food it is weighed with)
+    // once weighed in this judgement, by how many altars are held locked.
+    mutable std::map<size_t, ketra::u32> m_judgedGold;
+    mutable std::map<std::pair<size_t, ketra::u32>, ketra::u32> m_judgedWood;
     // The routes asked so far, for the graph they were found on.
     mutable const GGraphMov* m_routesGraph = nullptr;
     mutable std::map<std::pair<ketra::s32, ketra::s32>, ketra::core::array<ketra::s32>> m_routes;
