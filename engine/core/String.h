@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/NumberText.h"
 #include "engine/core/Types.h"
@@ -129,6 +132,44 @@ public:
         to[length] = 0;
         m_used = needed;
         return *this;
+    }
+
+    // As assignBytes, for bytes that may be read in blocks of sixteen: up
+    // to 16 bytes from bytes on are read even for a shorter text.  Wide
+    // text takes them a block at a time; a short text then leaves room for
+    // a whole block.
+    string& assignBytesInBlocks(const u8* bytes, u32 length)
+    {
+#if defined(__SSE2__)
+        if constexpr (sizeof(T) == 2)
+        {
+            if (length >= npos - 1)
+                return *this;
+            const u32 room = length < 16 ? 17 : length + 1;
+            if (m_allocated < room)
+            {
+                T* fresh = new T[room];
+                delete[] m_data;
+                m_data = fresh;
+                m_allocated = room;
+            }
+            const __m128i zero = _mm_setzero_si128();
+            auto widen = [&](u32 at) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_data + at), _mm_unpacklo_epi8(chunk, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_data + at + 8), _mm_unpackhi_epi8(chunk, zero));
+            };
+            // The last block ends with the text (or lies past a short one).
+            u32 at = 0;
+            for (; at + 16 < length; at += 16)
+                widen(at);
+            widen(length < 16 ? 0 : length - 16);
+            m_data[length] = 0;
+            m_used = length + 1;
+            return *this;
+        }
+#endif
+        return assignBytes(bytes, length);
     }
 
     string& operator=(const string& other)

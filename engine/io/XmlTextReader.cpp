@@ -77,6 +77,16 @@ inline const C* skipUntil(const C* p, const C* end, u8 classes)
     return p;
 }
 
+// The same over 8-bit text, four characters a look while none stops it.
+inline const u8* skipUntil(const u8* p, const u8* end, u8 classes)
+{
+    while (end - p >= 4 && !((charClass(p[0]) | charClass(p[1]) | charClass(p[2]) | charClass(p[3])) & classes))
+        p += 4;
+    while (p < end && !(charClass(*p) & classes))
+        ++p;
+    return p;
+}
+
 // The first character from p on (before end) that is a or b; end when
 // there is none.  Long runs of text and values are compared sixteen bytes
 // at a time.
@@ -587,7 +597,13 @@ inline void CXmlTextReader::makeText(const STextRange& range, core::stringw& out
     {
         const u8* begin = static_cast<const u8*>(range.begin);
         if (range.firstAmp == STextRange::kNoEntities)
-            assignText(out, begin, begin + range.length);
+        {
+            // The buffer holds four zero bytes past the text.
+            if (textEnd<u8>() + 4 - begin >= 16)
+                out.assignBytesInBlocks(begin, range.length);
+            else
+                assignText(out, begin, begin + range.length);
+        }
         else
             replaceEntities(begin, begin + range.length, begin + range.firstAmp, out);
         return;

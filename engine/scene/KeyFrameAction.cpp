@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Easing.h"
 #include "engine/core/Logger.h"
@@ -823,11 +827,12 @@ void CKeyFrameAction::layOutAllSegments()
         playback.vectorWrites[n] = track.write;
     }
     const u32 stride = m_valueStride;
-    m_segments.set_used(count - 1);
+    std::vector<SSegment> segments(count - 1);
     for (u32 k = 0; k + 1 < count; ++k)
     {
-        SSegment& segment = m_segments[k];
-        segment = SSegment();
+        SSegment& segment = segments[k];
+        // Zero to the padding: identical runs are found by their bytes.
+        std::memset(static_cast<void*>(&segment), 0, sizeof segment);
         const SFrameTiming& timing = m_timings[k + 1];
         segment.lengthMs = timing.t;
         segment.length = static_cast<f32>(timing.t);
@@ -873,7 +878,41 @@ void CKeyFrameAction::layOutAllSegments()
     playback.revision = m_tracksRevision;
     playback.revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
     playback.segmentCount = count - 1;
-    playback.segments = m_segments.const_pointer();
+    m_segments = shareSegments(std::move(segments));
+    playback.segments = m_segments->data();
+}
+
+std::shared_ptr<const std::vector<CKeyFrameAction::SSegment>> CKeyFrameAction::shareSegments(
+    std::vector<SSegment>&& segments)
+{
+    static_assert(std::is_trivially_copyable_v<SSegment>);
+    // Every run laid out and still played, by a hash of its bytes (the
+    // easing tables and functions it points to are made once each).
+    using SegmentRun = std::shared_ptr<const std::vector<SSegment>>;
+    static std::mutex mutex;
+    static std::unordered_multimap<u64, std::weak_ptr<const std::vector<SSegment>>> runs;
+    static size_t sweptSize = 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(segments.data());
+    const size_t size = segments.size() * sizeof(SSegment);
+    u64 hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto [first, last] = runs.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+        if (SegmentRun run = it->second.lock())
+            if (run->size() == segments.size() && std::memcmp(run->data(), bytes, size) == 0)
+                return run;
+    // Runs no action plays any more are forgotten now and then.
+    if (runs.size() > 2 * sweptSize + 64)
+    {
+        std::erase_if(runs, [](const auto& entry) { return entry.second.expired(); });
+        sweptSize = runs.size();
+    }
+    SegmentRun run = std::make_shared<const std::vector<SSegment>>(std::move(segments));
+    runs.emplace(hash, run);
+    return run;
 }
 
 u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run)
@@ -888,9 +927,16 @@ u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskR
         core::STaskEntry& entry = entries[n];
         if (entry.run != &runTasks)
             break;
-        // The actions lie apart on the heap: fetch a few rows ahead.
+        // The actions lie apart on the heap: fetch a few rows ahead, every
+        // line a step reads (the task's fields, the playback's, the count).
         if (n + 4 < count)
-            __builtin_prefetch(entries[n + 4].task);
+        {
+            const char* ahead = reinterpret_cast<const char*>(entries[n + 4].task);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+            __builtin_prefetch(entries[n + 4].counted);
+        }
         CKeyFrameAction* action = static_cast<CKeyFrameAction*>(entry.task);
         if (action->getScheduler() != scheduler)
         {

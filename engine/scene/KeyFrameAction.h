@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
 #include "engine/core/Easing.h"
@@ -243,6 +246,10 @@ private:
             layOutAllSegments();
     }
     [[gnu::noinline]] void layOutAllSegments();
+    // The run of segments laid out the same way by another action, when
+    // one is still played; else the run itself, kept for the next.  Every
+    // action reads them alone and often: one run in the caches serves all.
+    static std::shared_ptr<const std::vector<SSegment>> shareSegments(std::vector<SSegment>&& segments);
     // The tracks (and with them the segment) are to be made again.
     void dropTracks()
     {
@@ -317,8 +324,9 @@ private:
     const CBaseNode* m_settersNode = nullptr;
     s32 m_timeShift = 0;
 
-    // The segments laid out (m_playback.segments, when it is not null).
-    core::array<SSegment> m_segments;
+    // The segments laid out (m_playback.segments, when it is not null),
+    // shared by every action that lays out the same run.
+    std::shared_ptr<const std::vector<SSegment>> m_segments;
 };
 
 void registerKeyFrameActionType(class CNodeFactory* factory);

@@ -53,19 +53,24 @@ TEST(String, WidthConversions)
     EXPECT_EQ(w[1], u'a');
 
     // Bytes taken as ISO 8859-1 keep their number, in short and long runs,
-    // in the storage already held when it is large enough.
+    // in the storage already held when it is large enough, taken one by one
+    // or in blocks (the last block of a run ending with it).
     std::string latin1;
     for (int i = 0; i < 40; ++i)
         latin1 += static_cast<char>(0x60 + i * 4);
     const u8* raw = reinterpret_cast<const u8*>(latin1.data());
-    for (u32 length : {0u, 1u, 7u, 16u, 17u, 40u})
-    {
-        w.assignBytes(raw, length);
-        ASSERT_EQ(w.size(), length);
-        for (u32 i = 0; i < length; ++i)
-            EXPECT_EQ(w[i], static_cast<c16>(0x60 + i * 4)) << length << " " << i;
-        EXPECT_EQ(w.c_str()[length], 0);
-    }
+    for (const bool blocks : {false, true})
+        for (u32 length : {0u, 1u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 40u, 3u})
+        {
+            if (blocks)
+                w.assignBytesInBlocks(raw, length);
+            else
+                w.assignBytes(raw, length);
+            ASSERT_EQ(w.size(), length);
+            for (u32 i = 0; i < length; ++i)
+                EXPECT_EQ(w[i], static_cast<c16>(0x60 + i * 4)) << blocks << " " << length << " " << i;
+            EXPECT_EQ(w.c_str()[length], 0);
+        }
     const c16* held = w.c_str();
     w.assignBytes(raw, 3);
     EXPECT_EQ(w.c_str(), held);

@@ -139,9 +139,10 @@ TEST(XmlReader, EveryEncodingGivesTheSameNodeStream)
 
 TEST(XmlReader, ReferencesAndQuotesAtEveryOffsetOfLongRuns)
 {
-    // Texts and values are scanned in blocks: a reference, a closing quote or
-    // the end of the file falls on every offset of a block, in 8-bit and in
-    // 16-bit documents.
+    // Texts and values are scanned, and 8-bit ones widened, in blocks: a
+    // reference, a closing quote or the end of the file falls on every
+    // offset of a block, in 8-bit and in 16-bit documents, and a value of
+    // every length lies far from the end.
     const auto wide = [](const std::string& text) {
         return encodeUtf16(std::u16string(text.begin(), text.end()), false);
     };
@@ -149,9 +150,10 @@ TEST(XmlReader, ReferencesAndQuotesAtEveryOffsetOfLongRuns)
     {
         const std::string before(at, 'x');
         const std::string after(40 - at, 'y');
-        const std::string document = "<a v=\"" + before + "&lt;" + after + "\">" + before + "&gt;" + after + "</a>";
-        const std::vector<std::string> nodes = {"1:a v=[" + before + "<" + after + "]", "3:" + before + ">" + after,
-                                                "2:a"};
+        const std::string document =
+            "<a w=\"" + before + "\" v=\"" + before + "&lt;" + after + "\">" + before + "&gt;" + after + "</a>";
+        const std::vector<std::string> nodes = {"1:a w=[" + before + "] v=[" + before + "<" + after + "]",
+                                                "3:" + before + ">" + after, "2:a"};
         EXPECT_EQ(nodeStream(document), nodes) << at;
         EXPECT_EQ(nodeStream(wide(document)), nodes) << at;
         // A value closed by the last character of the file is kept; one whose

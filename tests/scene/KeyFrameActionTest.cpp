@@ -861,3 +861,52 @@ TEST_F(KeyFrameAction, StepsLandingOnKeyFramesGiveTheValueObjectsResultsToTheBit
             n->removeFromParent();
     }
 }
+
+TEST_F(KeyFrameAction, ActionsPlayingAlikeKeepTheirOwnValuesWhenOneOfThemChanges)
+{
+    // Four nodes loop an eased move and a fade; the fourth's middle key
+    // frame differs from the start, and the second's is aimed at the same
+    // values while playing.  However the actions' laid-out segments are
+    // kept, each node must follow its own key frames only: the first and
+    // the third stay alike throughout, the second moves as the first until
+    // its change and as the fourth after it.
+    auto loop = [](const std::string& middle) {
+        return "<State Name=\"Move\"><Animator Type=\"KeyFrame\"><Properties>"
+               "<vector3d Name=\"Position\" Value=\"0,0,0\"/><color Name=\"TintColor\" Value=\"0\"/></Properties>"
+               "<KeyFrame t=\"0\" Value0=\"0,0,0\" Value1=\"ffffffff\"/>"
+               "<KeyFrame t=\"300\" i=\"18\" " +
+               middle +
+               "/><KeyFrame t=\"300\" i=\"0\" g=\"0\" Value0=\"0,0,0\" Value1=\"ffffffff\"/></Animator></State>";
+    };
+    const std::string near = "Value0=\"40,-20,0\" Value1=\"80ffffff\"";
+    const std::string far = "Value0=\"90,15,0\" Value1=\"20ffffff\"";
+    CBaseNode* nodes[4] = {};
+    CKeyFrameAction* actions[4] = {};
+    for (int n = 0; n < 4; ++n)
+    {
+        nodes[n] = new CBaseNode(content::SContentRef(), scene.get(), nullptr);
+        nodes[n]->drop(); // held by the scene
+        CActionAnimator* state = addStateFromXml(nodes[n], loop(n == 3 ? far : near));
+        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
+        ASSERT_NE(actions[n], nullptr);
+    }
+    for (CBaseNode* n : nodes)
+        n->playState(core::NameId("Move"));
+    auto same = [](const CBaseNode* a, const CBaseNode* b) {
+        return bits(a->getPosition()) == bits(b->getPosition()) && a->getTintColor() == b->getTintColor();
+    };
+    bool apart = false;
+    for (int step = 0; step < 240; ++step)
+    {
+        if (step == 60)
+        {
+            actions[1]->setKeyFrameValue(1, 0, CPropertyDataVector3d::create(core::vector3df(90.0f, 15.0f, 0.0f)));
+            actions[1]->setKeyFrameValue(1, 1, CPropertyDataColor::create(video::SColor(0x20FFFFFFu)));
+        }
+        advance(7 + static_cast<u32>(step % 13));
+        ASSERT_TRUE(same(nodes[0], nodes[2])) << "step " << step;
+        ASSERT_TRUE(same(nodes[1], nodes[step < 60 ? 0 : 3])) << "step " << step;
+        apart |= !same(nodes[0], nodes[3]);
+    }
+    EXPECT_TRUE(apart);
+}
