@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -372,8 +373,15 @@ TEST(KetraDeviceWin32Test, FullScreenSwallowsWindowCommandsAndStopsWhenInactive)
     EXPECT_EQ(0, f.device->windowProc(command(platform::SC_SCREENSAVE_COMMAND)));
     EXPECT_EQ(0, f.device->windowProc(command(platform::SC_MONITORPOWER_COMMAND)));
 
-    // Inactive in full screen: nothing runs even when asked to run while
-    // inactive, and the window is not repainted by the paint message.
+    // Inactive in full screen once its first picture is drawn: nothing runs
+    // even when asked to run while inactive, and the window is not repainted
+    // by the paint message.
+    for (int i = 0; i < 2; ++i)
+    {
+        f.source->advance(300);
+        EXPECT_TRUE(f.device->run());
+    }
+    ASSERT_NE(std::find(f.log.events.begin(), f.log.events.end(), "20"), f.log.events.end());
     f.device->setRunWhileInactive(true);
     SWindowMessage app = message(EWindowMessage::ActivateApp);
     app.active = false;
@@ -428,6 +436,41 @@ TEST(KetraDeviceWin32Test, InactiveRunPostsNothingAndStopsTheGameClock)
     EXPECT_TRUE(f.device->run());
     EXPECT_EQ((std::vector<std::string>{"23(1)", "19(20)", "20"}), f.log.events);
     EXPECT_EQ(stoppedAt + 20, f.timer->getTime());
+}
+
+// The focus lost before the first run (another window opened meanwhile):
+// the window still gets its first picture, without an update and with the
+// game clock stopped, and then nothing until the focus comes back.
+TEST(KetraDeviceWin32Test, AWindowInactiveBeforeItsFirstRunIsDrawnOnce)
+{
+    for (const bool fullscreen : {false, true})
+    {
+        SKetraCreationParameters parameters;
+        parameters.fullscreen = fullscreen;
+        SFixture f(parameters);
+        SWindowMessage app = message(EWindowMessage::ActivateApp);
+        app.active = false;
+        f.device->windowProc(app);
+        f.log.events.clear();
+        for (int i = 0; i < 3; ++i)
+        {
+            f.source->advance(300);
+            EXPECT_TRUE(f.device->run());
+        }
+        EXPECT_EQ((std::vector<std::string>{"20"}), f.log.events) << "full screen " << fullscreen;
+        EXPECT_TRUE(f.timer->isStopped());
+
+        // A minimized window is not drawn.
+        SFixture minimized(parameters);
+        SWindowMessage size = message(EWindowMessage::Size);
+        size.sizeKind = platform::ESizeKind::Minimized;
+        minimized.device->windowProc(size);
+        minimized.device->windowProc(app);
+        minimized.log.events.clear();
+        minimized.source->advance(300);
+        EXPECT_TRUE(minimized.device->run());
+        EXPECT_TRUE(minimized.log.events.empty()) << "full screen " << fullscreen;
+    }
 }
 
 TEST(KetraDeviceWin32Test, RunWhileInactiveKeepsSlowFrames)
