@@ -140,6 +140,24 @@ struct SFixture
     core::ref_ptr<CTestDevice> device; // released before the time source
     CEventLog log;
 };
+
+// Another application takes the focus.
+void deactivate(CTestDevice& device)
+{
+    SWindowMessage app = message(EWindowMessage::ActivateApp);
+    app.active = false;
+    device.windowProc(app);
+}
+
+// Runs the device `times` times, the clock moved `ms` before each run.
+void runSteps(SFixture& f, int times, u32 ms)
+{
+    for (int i = 0; i < times; ++i)
+    {
+        f.source->advance(ms);
+        EXPECT_TRUE(f.device->run());
+    }
+}
 } // namespace
 
 TEST(KetraDeviceWin32Test, ServicesAndSettingsOfANewDevice)
@@ -376,22 +394,12 @@ TEST(KetraDeviceWin32Test, FullScreenSwallowsWindowCommandsAndStopsWhenInactive)
     // Inactive in full screen once its first picture is drawn: nothing runs
     // even when asked to run while inactive, and the window is not repainted
     // by the paint message.
-    for (int i = 0; i < 2; ++i)
-    {
-        f.source->advance(300);
-        EXPECT_TRUE(f.device->run());
-    }
+    runSteps(f, 2, 300);
     ASSERT_NE(std::find(f.log.events.begin(), f.log.events.end(), "20"), f.log.events.end());
     f.device->setRunWhileInactive(true);
-    SWindowMessage app = message(EWindowMessage::ActivateApp);
-    app.active = false;
-    f.device->windowProc(app);
+    deactivate(*f.device);
     f.log.events.clear();
-    for (int i = 0; i < 3; ++i)
-    {
-        f.source->advance(300);
-        EXPECT_TRUE(f.device->run());
-    }
+    runSteps(f, 3, 300);
     f.device->windowProc(message(EWindowMessage::Paint));
     EXPECT_TRUE(f.log.events.empty());
     EXPECT_TRUE(f.timer->isStopped());
@@ -448,15 +456,9 @@ TEST(KetraDeviceWin32Test, AWindowInactiveBeforeItsFirstRunIsDrawnOnce)
         SKetraCreationParameters parameters;
         parameters.fullscreen = fullscreen;
         SFixture f(parameters);
-        SWindowMessage app = message(EWindowMessage::ActivateApp);
-        app.active = false;
-        f.device->windowProc(app);
+        deactivate(*f.device);
         f.log.events.clear();
-        for (int i = 0; i < 3; ++i)
-        {
-            f.source->advance(300);
-            EXPECT_TRUE(f.device->run());
-        }
+        runSteps(f, 3, 300);
         EXPECT_EQ((std::vector<std::string>{"20"}), f.log.events) << "full screen " << fullscreen;
         EXPECT_TRUE(f.timer->isStopped());
 
@@ -465,10 +467,9 @@ TEST(KetraDeviceWin32Test, AWindowInactiveBeforeItsFirstRunIsDrawnOnce)
         SWindowMessage size = message(EWindowMessage::Size);
         size.sizeKind = platform::ESizeKind::Minimized;
         minimized.device->windowProc(size);
-        minimized.device->windowProc(app);
+        deactivate(*minimized.device);
         minimized.log.events.clear();
-        minimized.source->advance(300);
-        EXPECT_TRUE(minimized.device->run());
+        runSteps(minimized, 1, 300);
         EXPECT_TRUE(minimized.log.events.empty()) << "full screen " << fullscreen;
     }
 }
