@@ -236,6 +236,7 @@ void CKetraDevice::frameStep(bool doUpdate, bool renderAlways, u32 interval, u32
                 return;
             m_lastRenderTime = now;
             m_renderedAfterUpdate = true;
+            m_renderedOnce = true;
             const u32 renderStart = m_timer->getRealTime();
             postEvent(new CEventSystemFlowRender());
             const u32 renderTime = m_timer->getRealTime() - renderStart;
@@ -251,6 +252,7 @@ void CKetraDevice::frameStep(bool doUpdate, bool renderAlways, u32 interval, u32
 
     if (!renderAlways)
         return;
+    m_renderedOnce = true;
     postEvent(new CEventSystemFlowRender());
 }
 

@@ -183,6 +183,8 @@ protected:
     // Game-clock time of the last render that followed an update phase.
     u32 m_lastRenderTime = 0;
     bool m_renderedAfterUpdate = false;
+    // Whether any render has been asked for since the device was made.
+    bool m_renderedOnce = false;
     bool m_externalWindow = false;
     bool m_runWhileInactive = false;
 

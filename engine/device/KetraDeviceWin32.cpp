@@ -571,6 +571,11 @@ bool CKetraDeviceWin32::run()
         else
             renderAlways = doUpdate;
     }
+    // A window that loses the focus before its first picture still gets
+    // one, as a paint message would draw it, instead of staying blank until
+    // the focus comes back.
+    if (!doUpdate && !renderAlways && m_visible && !m_renderedOnce && m_videoDriver)
+        renderAlways = true;
     frameStep(doUpdate, renderAlways, m_active ? m_updateInterval : 200, m_active ? m_updateStep : 200, 200);
 
     if (m_externalWindow)
@@ -685,7 +690,10 @@ s64 CKetraDeviceWin32::windowProc(const SWindowMessage& message)
 
     case EWindowMessage::Paint:
         if (!fullscreen && m_videoDriver && !m_active)
+        {
+            m_renderedOnce = true;
             postEvent(new CEventSystemFlowRender());
+        }
         return defaultWindowProc(message);
 
     case EWindowMessage::EraseBackground:

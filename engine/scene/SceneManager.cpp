@@ -605,11 +605,25 @@ bool CSceneManager::update(u32)
     {
         const SQueuedEvent entry = std::move(m_queue.getLast());
         m_queue.erase(m_queue.size() - 1);
+        if (eventCast<CEventInputMouse>(entry.event.get()))
+            settleTransformsForPointer();
         entry.handler->sendEvent(entry.mode, entry.event.get());
     }
     m_draining = false;
     processPendingRemovals();
     return true;
+}
+
+void CSceneManager::settleTransformsForPointer()
+{
+    if (isTransformDirty())
+    {
+        updateAbsoluteTransformation();
+        return;
+    }
+    for (u32 i = 0; i < getChildCount(); ++i)
+        if (CBaseNode* child = getChild(i); child->isTransformDirty())
+            child->updateAbsoluteTransformation();
 }
 
 bool CSceneManager::routeEventDown(s32 mode, CEvent* event)
@@ -619,6 +633,8 @@ bool CSceneManager::routeEventDown(s32 mode, CEvent* event)
     if (event->isKindOf(CEventInput::staticTypeId()))
     {
         CSceneNode* scene = m_currentScene;
+        if (eventCast<CEventInputMouse>(event))
+            settleTransformsForPointer();
         if (!scene || scene->getParent() != this || !takesInput(scene, event))
             return false;
         const auto held = core::share(scene);

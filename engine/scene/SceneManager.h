@@ -193,6 +193,10 @@ private:
     void createSceneScheduler(CSceneNode* scene);
     void releaseSceneScheduler(CSceneNode* scene);
     void processPendingRemovals();
+    // Brings the scenes' absolute transforms up to date where they changed
+    // since they were last drawn, so that the pointer finds nodes where
+    // they now stand (a scene that has just arrived included).
+    void settleTransformsForPointer();
     // Clears a detached scene out of the transition records.
     void forgetDetachedScene(const CSceneNode* scene);
     void addPendingRemoval(CBaseNode* node);

@@ -673,7 +673,9 @@ bool GGameController::onLayoutEvent(CEvent*)
 
 bool GGameController::onRender(CEventSystemFlowRender*)
 {
-    if (m_renderEnabled && m_device && m_device->getVideoDriver())
+    // The first picture is drawn even when the focus went before it: the
+    // window never stays blank until the player comes back to it.
+    if ((m_renderEnabled || m_framesPresented == 0) && m_device && m_device->getVideoDriver())
         renderFrame(m_device->getVideoDriver());
     return false;
 }

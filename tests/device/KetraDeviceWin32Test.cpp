@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,24 @@ struct SFixture
     core::ref_ptr<CTestDevice> device; // released before the time source
     CEventLog log;
 };
+
+// Another application takes the focus.
+void deactivate(CTestDevice& device)
+{
+    SWindowMessage app = message(EWindowMessage::ActivateApp);
+    app.active = false;
+    device.windowProc(app);
+}
+
+// Runs the device `times` times, the clock moved `ms` before each run.
+void runSteps(SFixture& f, int times, u32 ms)
+{
+    for (int i = 0; i < times; ++i)
+    {
+        f.source->advance(ms);
+        EXPECT_TRUE(f.device->run());
+    }
+}
 } // namespace
 
 TEST(KetraDeviceWin32Test, ServicesAndSettingsOfANewDevice)
@@ -372,18 +391,15 @@ TEST(KetraDeviceWin32Test, FullScreenSwallowsWindowCommandsAndStopsWhenInactive)
     EXPECT_EQ(0, f.device->windowProc(command(platform::SC_SCREENSAVE_COMMAND)));
     EXPECT_EQ(0, f.device->windowProc(command(platform::SC_MONITORPOWER_COMMAND)));
 
-    // Inactive in full screen: nothing runs even when asked to run while
-    // inactive, and the window is not repainted by the paint message.
+    // Inactive in full screen once its first picture is drawn: nothing runs
+    // even when asked to run while inactive, and the window is not repainted
+    // by the paint message.
+    runSteps(f, 2, 300);
+    ASSERT_NE(std::find(f.log.events.begin(), f.log.events.end(), "20"), f.log.events.end());
     f.device->setRunWhileInactive(true);
-    SWindowMessage app = message(EWindowMessage::ActivateApp);
-    app.active = false;
-    f.device->windowProc(app);
+    deactivate(*f.device);
     f.log.events.clear();
-    for (int i = 0; i < 3; ++i)
-    {
-        f.source->advance(300);
-        EXPECT_TRUE(f.device->run());
-    }
+    runSteps(f, 3, 300);
     f.device->windowProc(message(EWindowMessage::Paint));
     EXPECT_TRUE(f.log.events.empty());
     EXPECT_TRUE(f.timer->isStopped());
@@ -428,6 +444,34 @@ TEST(KetraDeviceWin32Test, InactiveRunPostsNothingAndStopsTheGameClock)
     EXPECT_TRUE(f.device->run());
     EXPECT_EQ((std::vector<std::string>{"23(1)", "19(20)", "20"}), f.log.events);
     EXPECT_EQ(stoppedAt + 20, f.timer->getTime());
+}
+
+// The focus lost before the first run (another window opened meanwhile):
+// the window still gets its first picture, without an update and with the
+// game clock stopped, and then nothing until the focus comes back.
+TEST(KetraDeviceWin32Test, AWindowInactiveBeforeItsFirstRunIsDrawnOnce)
+{
+    for (const bool fullscreen : {false, true})
+    {
+        SKetraCreationParameters parameters;
+        parameters.fullscreen = fullscreen;
+        SFixture f(parameters);
+        deactivate(*f.device);
+        f.log.events.clear();
+        runSteps(f, 3, 300);
+        EXPECT_EQ((std::vector<std::string>{"20"}), f.log.events) << "full screen " << fullscreen;
+        EXPECT_TRUE(f.timer->isStopped());
+
+        // A minimized window is not drawn.
+        SFixture minimized(parameters);
+        SWindowMessage size = message(EWindowMessage::Size);
+        size.sizeKind = platform::ESizeKind::Minimized;
+        minimized.device->windowProc(size);
+        deactivate(*minimized.device);
+        minimized.log.events.clear();
+        runSteps(minimized, 1, 300);
+        EXPECT_TRUE(minimized.log.events.empty()) << "full screen " << fullscreen;
+    }
 }
 
 TEST(KetraDeviceWin32Test, RunWhileInactiveKeepsSlowFrames)

@@ -9,6 +9,7 @@
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Cursor.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/Timer.h"
@@ -60,6 +61,67 @@ void keepSystemGLModulesLoaded()
     }();
     (void)done;
 }
+
+// The pointer of a driven game: where the test last put it, not where the
+// display's real pointer is.  The display is shared with the other tests
+// running meanwhile, which move its pointer at any time; a scene coming in
+// would otherwise take their pointer for the player's.  Showing the cursor
+// and its image are the window's own.
+class CDriverCursor : public ICursor
+{
+public:
+    explicit CDriverCursor(const CKetraDeviceWin32& device) : m_device(device) { setPosition(core::position2di(1, 1)); }
+
+    void setVisible(bool visible) override
+    {
+        if (ICursor* window = windowCursor())
+            window->setVisible(visible);
+    }
+    bool isVisible() const override
+    {
+        const ICursor* window = windowCursor();
+        return window && window->isVisible();
+    }
+    void setPosition(const core::position2di& position) override
+    {
+        m_positions.clear();
+        m_positions.push_back(position);
+    }
+    core::position2di getPosition() const override { return m_positions[0]; }
+    void updatePosition() override {}
+    void copyPositions(core::array<core::position2di>& positions) const override { positions = m_positions; }
+    const core::array<core::position2di>& getPositions() const override { return m_positions; }
+    bool setCursorImage(video::CImageBuffer* image, s32 hotSpotX, s32 hotSpotY) override
+    {
+        ICursor* window = windowCursor();
+        return window && window->setCursorImage(image, hotSpotX, hotSpotY);
+    }
+
+private:
+    ICursor* windowCursor() const { return m_device.CKetraDeviceWin32::getCursorControl(); }
+
+    const CKetraDeviceWin32& m_device;
+    core::array<core::position2di> m_positions;
+};
+
+// The window device of a driven game, with the driver's pointer in place of
+// the display's (only a device with a window has a pointer).
+class CDrivenDevice : public CKetraDeviceWin32
+{
+public:
+    CDrivenDevice(const SKetraCreationParameters& parameters, core::CTimer* timer)
+        : CKetraDeviceWin32(parameters, timer), m_pointer(core::adopt(new CDriverCursor(*this)))
+    {
+    }
+
+    ICursor* getCursorControl() const override
+    {
+        return CKetraDeviceWin32::getCursorControl() ? m_pointer.get() : nullptr;
+    }
+
+private:
+    core::ref_ptr<CDriverCursor> m_pointer;
+};
 
 std::vector<std::string> splitPath(const std::string& path)
 {
@@ -117,7 +179,7 @@ bool CGameDriver::start()
     m_clock = core::adopt(new core::CManualTimerSource(1000));
     SKetraCreationParameters parameters;
     parameters.driverType = video::EDT_NULL;
-    CKetraDevice* device = new CKetraDeviceWin32(parameters, new core::CTimer(m_clock.get()));
+    CKetraDevice* device = new CDrivenDevice(parameters, new core::CTimer(m_clock.get()));
     setGlobalDevice(device);
     m_controller = core::adopt(new GGameController());
     m_controller->setDriverTypes(m_options.openGL ? video::EDT_OPENGL : video::EDT_NULL, EAT_OPENAL);

@@ -43,8 +43,10 @@ namespace game::test
 // it, so nothing outside is touched.
 //
 // Node paths name nodes from the current scene down: "Scene/Logo2".
-// With OpenGL the window device also follows the display's real pointer:
-// a test that counts hovers moves the pointer off a node before moving it on.
+// The game's pointer (its cursor's position, which a scene coming in looks
+// at) is the driver's own, not the display's, which other tests move: it
+// stays where the cursor's setPosition last put it, (1, 1) at first; the
+// moves the driver posts do not change it.
 class CGameDriver
 {
 public:

@@ -537,6 +537,12 @@ TEST_F(GameControllerStartup, FocusPausesSoundAndDrawing)
     auto render = core::adopt(new CEventSystemFlowRender());
     controller->onEvent(render.get());
     EXPECT_EQ(driver.begun, 0);
+    // The focus went before the first picture: that one is still drawn (the
+    // window is not left blank), and no other while the focus is away.
+    ASSERT_NE(controller->getDevice()->getVideoDriver(), nullptr);
+    EXPECT_EQ(controller->getFramesPresented(), 1u);
+    controller->onEvent(render.get());
+    EXPECT_EQ(controller->getFramesPresented(), 1u);
 
     auto back = core::adopt(new CEventSystemFlowWindowActivate(1));
     controller->onEvent(back.get());
