@@ -140,7 +140,12 @@ std::vector<std::string> CPatientPlayer::missingBuildings() const
     std::vector<std::string> stock;
     if (m_wants.count("wood"))
         stock.push_back("lumbercamp");
-    if (m_wants.count("gold"))
+    // A mine brings gold only from a mine field.
+    const JsonValue fields = m_session.value("fields");
+    bool mineField = false;
+    for (size_t i = 0; i < fields.size() && !mineField; ++i)
+        mineField = fields.at(i)->find("type")->asNumber() == 2;
+    if (m_wants.count("gold") && mineField)
         stock.push_back("mine");
     // A careful player pays no gold or wood a goal counts for the mill.
     const bool millSpends = m_careful && (goalWaitsOn("wood") || goalWaitsOn("gold"));
@@ -229,7 +234,9 @@ void CPatientPlayer::buildFood()
 void CPatientPlayer::demolish()
 {
     CSession& s = m_session;
-    const bool stalled = s.time() - m_grewAt >= 20000;
+    // A careful player looks at the stocks the goals count: food that keeps
+    // coming in does not hide a gold or wood goal that no longer grows.
+    const bool stalled = s.time() - m_grewAt >= 20000 || (m_careful && s.time() - m_goalGrewAt >= 20000);
     const std::vector<std::string> missing = missingBuildings();
     const JsonValue buildings = s.value("buildings");
     // A hoarding player whose stock has long stopped growing while an
@@ -237,6 +244,24 @@ void CPatientPlayer::demolish()
     // its wood, takes back the price of any building no goal names, and
     // builds nothing for a while.
     const bool altarWaits = m_altarGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood;
+    // A careful player whose kill goal waits on an enemy no warrior beats
+    // (a birdman, a golem) while the main altar lies broken for want of
+    // wood takes the wood back from a building whose own stock no goal
+    // still waits on: the mill's 3, the mine's 5, a tower's.
+    if (m_careful && m_killGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood &&
+        warriorsNeverBeat() && due("demolish for the altar", 10000))
+        for (size_t i = 0; i < buildings.size(); ++i)
+        {
+            const JsonValue& building = *buildings.at(i);
+            const int kind = static_cast<int>(building.find("kind")->asNumber());
+            const bool givesWood = (kind == 1 && !goalWaitsOn("food")) || (kind == 3 && !goalWaitsOn("gold")) || kind >= 5;
+            if (!building.find("buildPlace")->asBool() && building.find("enabled")->asBool() && kind <= 8 && givesWood &&
+                !m_goalBuildings.count(kBuildingKinds[kind]) && demolishBuilding(s, building))
+            {
+                m_next["build"] = s.time() + 90000;
+                return;
+            }
+        }
     const bool broke = m_hoarding && s.time() - m_grewAt >= 40000 && (objectWaiting() || altarWaits);
     if (broke && due("demolish", 10000))
     {
@@ -268,7 +293,18 @@ void CPatientPlayer::demolish()
         if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 1 || kind > 8 ||
             kind == 4 || m_goalBuildings.count(kBuildingKinds[kind]))
             continue;
-        const bool spare = (kind == 1 && millSpare) || (kind == 2 && !m_wants.count("wood")) ||
+        // A careful player whose gold or wood goal has stopped growing takes
+        // back the mill's price when that is all the goal still lacks and no
+        // goal counts food (it builds no mill again while that goal waits).
+        bool millGivesBack = false;
+        if (kind == 1 && m_careful && !m_wants.count("food"))
+            if (const JsonValue* mill = s.value("hud.menu").find("mill"))
+                for (const char* stock : {"gold", "wood"})
+                {
+                    const double lacks = goalLacks(stock);
+                    millGivesBack = millGivesBack || (lacks > 0 && lacks <= priceOf(*mill, stock));
+                }
+        const bool spare = (kind == 1 && (millSpare || millGivesBack)) || (kind == 2 && !m_wants.count("wood")) ||
                            (kind == 3 && !m_wants.count("gold")) || kind >= 5;
         if (!spare)
             continue;
@@ -367,6 +403,25 @@ void CPatientPlayer::weather()
     }
     if (!best.empty())
         s.act("drag 1 " + best);
+}
+
+bool CPatientPlayer::warriorsNeverBeat() const
+{
+    // An enemy's first blow knocks out a warrior it outweighs, and its next
+    // one falls at once: such an enemy is never hurt.
+    double strongest = 0;
+    const JsonValue warriors = m_session.value("warriors");
+    for (size_t i = 0; i < warriors.size(); ++i)
+        strongest = std::max(strongest, warriors.at(i)->find("maxHealth")->asNumber());
+    const JsonValue enemies = m_session.value("enemies");
+    for (size_t i = 0; i < enemies.size(); ++i)
+    {
+        const JsonValue& enemy = *enemies.at(i);
+        if (enemy.find("state")->asNumber() != 3 &&
+            (enemy.find("kind")->asText() == "birdman" || enemy.find("damage")->asNumber() >= strongest))
+            return true;
+    }
+    return false;
 }
 
 void CPatientPlayer::mendAltar()
@@ -544,13 +599,17 @@ bool CPatientPlayer::objectWaiting() const
 void CPatientPlayer::openObjects()
 {
     CSession& s = m_session;
-    // An open egg nest's eggs are free gold: a worker home fetches one.
+    // An open egg nest's eggs are free gold: a worker home fetches one.  A
+    // careful player whose gold goal waits queues the trip behind the
+    // workers' harvests.
+    const bool eggsFirst = m_careful && goalWaitsOn("gold");
     const JsonValue nests = s.value("objects");
     for (size_t i = 0; i < nests.size(); ++i)
     {
         const JsonValue& nest = *nests.at(i);
         if (nest.find("class")->asText() == "GObjectEggNode" && !nest.find("active")->asBool() &&
-            nest.find("input")->asBool() && nest.find("visible")->asBool() && s.number("workersAtHome") >= 1 &&
+            nest.find("input")->asBool() && nest.find("visible")->asBool() &&
+            (s.number("workersAtHome") >= 1 || eggsFirst) &&
             due("eggs " + std::to_string(i), 8000))
             s.act("press_object " + std::to_string(i));
     }
@@ -666,6 +725,27 @@ bool CPatientPlayer::goalWaitsOn(const std::string& stock) const
             return true;
     }
     return false;
+}
+
+double CPatientPlayer::goalLacks(const std::string& stock) const
+{
+    // The open goal's progress ends with what the store still lacks.
+    const JsonValue goals = m_session.value("objectives");
+    for (size_t i = 0; i < goals.size(); ++i)
+    {
+        std::string words = goals.at(i)->find("text")->asText();
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+        const JsonValue* progress = goals.at(i)->find("progress");
+        if (goals.at(i)->find("complete")->asBool() || words.find(stock) == std::string::npos || !progress)
+            continue;
+        const std::string text = progress->asText();
+        size_t digits = text.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1])))
+            --digits;
+        if (digits < text.size())
+            return std::atof(text.c_str() + digits);
+    }
+    return 0;
 }
 
 bool CPatientPlayer::campOrdered() const
