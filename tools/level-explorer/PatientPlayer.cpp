@@ -194,6 +194,14 @@ void CPatientPlayer::buildFood()
     if (!m_direct.on && s.number("farmsOrdered") < 1 &&
         ((stockGoalsMet() && (!s.text("mill").empty() || !m_offered.count("mill"))) || !m_shortCrews.empty()))
         wanted.push_back("farm");
+    // A careful player whose crew is short builds nothing before the farm
+    // and its upgrade that bring the workers.
+    if (m_careful && !m_shortCrews.empty() && !farmUpgraded())
+    {
+        wanted.clear();
+        if (s.number("farmsOrdered") < 1)
+            wanted.push_back("farm");
+    }
     if (wanted.empty() || !due("build", m_direct.on ? 0 : 5000) || (m_direct.on && !payable(wanted)))
         return;
     if (m_direct.altarFirst && !m_altarPaid && s.flag("mainAltar.broken"))
@@ -244,21 +252,26 @@ void CPatientPlayer::demolish()
     // its wood, takes back the price of any building no goal names, and
     // builds nothing for a while.
     const bool altarWaits = m_altarGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood;
-    // A careful player whose kill goal waits on an enemy no warrior beats
-    // (a birdman, a golem) while the main altar lies broken for want of
-    // wood takes the wood back from a building whose own stock no goal
-    // still waits on: the mill's 3, the mine's 5, a tower's.
-    if (m_careful && m_killGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood &&
-        warriorsNeverBeat() && due("demolish for the altar", 10000))
+    // A careful player takes a price back from a building whose own stock
+    // no goal still waits on (the mill's 2 gold and 3 wood, the mine's 5
+    // wood, a tower's) for the wood the main altar needs, where its attack
+    // spell is all that beats an enemy a kill goal waits on (a birdman, a
+    // golem), or for a farm or its upgrade, where a crew is short and the
+    // stock has stopped growing.
+    const bool altarForSpell =
+        m_killGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood && warriorsNeverBeat();
+    const bool farmForCrew = !m_shortCrews.empty() && stalled && !farmUpgraded();
+    if (m_careful && (altarForSpell || farmForCrew) && due("demolish for a price", 10000))
         for (size_t i = 0; i < buildings.size(); ++i)
         {
             const JsonValue& building = *buildings.at(i);
             const int kind = static_cast<int>(building.find("kind")->asNumber());
-            const bool givesWood = (kind == 1 && !goalWaitsOn("food")) || (kind == 3 && !goalWaitsOn("gold")) || kind >= 5;
-            if (!building.find("buildPlace")->asBool() && building.find("enabled")->asBool() && kind <= 8 && givesWood &&
+            const bool spare = (kind == 1 && !goalWaitsOn("food")) || (kind == 3 && !goalWaitsOn("gold")) ||
+                               (kind == 2 && farmForCrew && !goalWaitsOn("wood")) || kind >= 5;
+            if (!building.find("buildPlace")->asBool() && building.find("enabled")->asBool() && kind <= 8 && spare &&
                 !m_goalBuildings.count(kBuildingKinds[kind]) && demolishBuilding(s, building))
             {
-                m_next["build"] = s.time() + 90000;
+                m_next["build"] = s.time() + (farmForCrew ? 0 : 90000);
                 return;
             }
         }
@@ -403,6 +416,16 @@ void CPatientPlayer::weather()
     }
     if (!best.empty())
         s.act("drag 1 " + best);
+}
+
+bool CPatientPlayer::farmUpgraded() const
+{
+    const JsonValue buildings = m_session.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+        if (!buildings.at(i)->find("buildPlace")->asBool() && buildings.at(i)->find("kind")->asNumber() == 0 &&
+            buildings.at(i)->find("level")->asNumber() >= 2)
+            return true;
+    return false;
 }
 
 bool CPatientPlayer::warriorsNeverBeat() const
@@ -692,11 +715,21 @@ void CPatientPlayer::callOffShortCrews()
                   (target.empty() || each == target);
         target = each;
     }
+    // A switch is held while its worker stands on it; the gate it raises
+    // waits all the same.
     const JsonValue objects = s.value("objects");
     size_t index = objects.size();
+    bool heldSwitch = false;
     for (size_t i = 0; i < objects.size() && oneCrew; ++i)
-        if (objects.at(i)->find("name")->asText() == target && objects.at(i)->find("active")->asBool())
+    {
+        const JsonValue& object = *objects.at(i);
+        const bool held = object.find("template")->asText() == "stone_button" && !object.find("active")->asBool();
+        if (object.find("name")->asText() == target && (object.find("active")->asBool() || held))
+        {
             index = i;
+            heldSwitch = held;
+        }
+    }
     if (index == objects.size())
     {
         m_crewWaitingSince = -1;
@@ -710,7 +743,8 @@ void CPatientPlayer::callOffShortCrews()
         shortCrew != m_shortCrews.end() && s.number("workers") > shortCrew->second)
         return;
     m_shortCrews[target] = s.number("workers");
-    s.act("cancel_object " + std::to_string(index));
+    // A second press sends a switch's worker home.
+    s.act((heldSwitch ? "press_object " : "cancel_object ") + std::to_string(index));
     m_crewWaitingSince = -1;
 }
 

@@ -157,6 +157,8 @@ private:
     // An enemy stands that warriors never beat: a birdman, or one whose
     // blow knocks out the strongest warrior at once.
     bool warriorsNeverBeat() const;
+    // A farm stands upgraded.
+    bool farmUpgraded() const;
     // What an open goal on that stock still lacks, as its progress says; 0
     // when none waits.
     double goalLacks(const std::string& stock) const;
