@@ -738,10 +738,7 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
     for (u32 choice = 0; choice < (1u << obstacles.size()); ++choice)
     {
         u32 paid[3] = {0, 0, 0};
-        for (size_t at = 0; at < obstacles.size(); ++at)
-            if (choice & (1u << at))
-                for (int part : {kGold, kWood, kFood})
-                    paid[part] = addCapped(paid[part], obstacles[at].part[part]);
+        sumOf(obstacles, choice, paid);
         u32 wood = heldOrWithinReach(RK_WOOD, m_level.getWood(), woodLoad);
         for (const SHeldPatch& patch : patches)
             if (patch.grove && (patch.obstacles & ~choice) == 0)
@@ -758,10 +755,7 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
                 // A field is harvested through the mill only where paying its
                 // own way leaves the mill standing.
                 u32 way[3] = {0, 0, 0};
-                for (size_t at = 0; at < obstacles.size(); ++at)
-                    if (patch.obstacles & (1u << at))
-                        for (int part : {kGold, kWood})
-                            way[part] = addCapped(way[part], obstacles[at].part[part]);
+                sumOf(obstacles, patch.obstacles, way);
                 const u32 through = loadOnceMillPaysTheWay(load, gold == kUnbounded ? gold : gold - way[kGold],
                                                            wood == kUnbounded ? wood : wood - way[kWood]);
                 food = addCapped(food, timesCapped(patch.harvests, through));
@@ -773,6 +767,14 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
             most = std::max(most, food - paid[kFood]);
     }
     return most;
+}
+
+void GLevelOutlook::sumOf(const std::vector<SCost>& obstacles, u32 chosen, u32 sum[3])
+{
+    for (size_t at = 0; at < obstacles.size(); ++at)
+        if (chosen & (1u << at))
+            for (int part : {kGold, kWood, kFood})
+                sum[part] = addCapped(sum[part], obstacles[at].part[part]);
 }
 
 u32 GLevelOutlook::millFirstThenPulledDown(const std::vector<SHeldPatch>& patches, const std::vector<SCost>& obstacles,
@@ -789,10 +791,7 @@ u32 GLevelOutlook::millFirstThenPulledDown(const std::vector<SHeldPatch>& patche
         !graph->millButton || !placeCanBeHad())
         return 0;
     u32 paid[3] = {0, 0, 0};
-    for (size_t at = 0; at < obstacles.size(); ++at)
-        if (choice & (1u << at))
-            for (int part : {kGold, kWood})
-                paid[part] = addCapped(paid[part], obstacles[at].part[part]);
+    sumOf(obstacles, choice, paid);
     u32 most = 0;
     for (const bool upgraded : {false, true})
     {
@@ -816,10 +815,7 @@ u32 GLevelOutlook::millFirstThenPulledDown(const std::vector<SHeldPatch>& patche
             {
                 // Through the mill where its own way leaves the mill's price.
                 u32 way[3] = {0, 0, 0};
-                for (size_t at = 0; at < obstacles.size(); ++at)
-                    if (patch.obstacles & (1u << at))
-                        for (int part : {kGold, kWood})
-                            way[part] = addCapped(way[part], obstacles[at].part[part]);
+                sumOf(obstacles, patch.obstacles, way);
                 const bool through = less(gold, kept[kGold]) >= addCapped(way[kGold], first[kGold]) &&
                                      less(wood, kept[kWood]) >= addCapped(way[kWood], first[kWood]);
                 food = addCapped(food, timesCapped(patch.harvests, through ? load : 1));

@@ -282,6 +282,8 @@ private:
         ketra::u32 harvests;
         ketra::u32 obstacles;
     };
+    // Adds what the obstacles of the bits `chosen` take to `sum`.
+    static void sumOf(const std::vector<SCost>& obstacles, ketra::u32 chosen, ketra::u32 sum[3]);
     // The food the store can hold once the obstacles `choice` are paid (the
     // gold and wood that can be had at all: `gold`, `wood`) where the mill
     // is put up first and pulled down for its price once the fields it
