@@ -242,9 +242,7 @@ void CPatientPlayer::buildFood()
 void CPatientPlayer::demolish()
 {
     CSession& s = m_session;
-    // A careful player looks at the stocks the goals count: food that keeps
-    // coming in does not hide a gold or wood goal that no longer grows.
-    const bool stalled = s.time() - m_grewAt >= 20000 || (m_careful && s.time() - m_goalGrewAt >= 20000);
+    const bool stalled = s.time() - m_grewAt >= 20000;
     const std::vector<std::string> missing = missingBuildings();
     const JsonValue buildings = s.value("buildings");
     // A hoarding player whose stock has long stopped growing while an
@@ -258,6 +256,22 @@ void CPatientPlayer::demolish()
     // spell is all that beats an enemy a kill goal waits on (a birdman, a
     // golem), or for a farm or its upgrade, where a crew is short and the
     // stock has stopped growing.
+    // A careful player whose gold or wood goal has stopped growing takes
+    // back the mill's price when that is all the goal still lacks and no
+    // goal counts food (it builds no mill again while that goal waits).
+    bool millGivesBack = false;
+    if (m_careful && !m_wants.count("food") && s.time() - m_goalGrewAt >= 20000)
+        if (const JsonValue* mill = s.value("hud.menu").find("mill"))
+            for (const char* stock : {"gold", "wood"})
+            {
+                const double lacks = goalLacks(stock);
+                millGivesBack = millGivesBack || (lacks > 0 && lacks <= priceOf(*mill, stock));
+            }
+    if (millGivesBack && due("demolish the mill", 10000))
+        for (size_t i = 0; i < buildings.size(); ++i)
+            if (buildings.at(i)->find("kind")->asNumber() == 1 && !m_goalBuildings.count("mill") &&
+                demolishBuilding(s, *buildings.at(i)))
+                return;
     const bool altarForSpell =
         m_killGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood && warriorsNeverBeat();
     const bool farmForCrew = !m_shortCrews.empty() && stalled && !farmUpgraded();
@@ -306,18 +320,7 @@ void CPatientPlayer::demolish()
         if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 1 || kind > 8 ||
             kind == 4 || m_goalBuildings.count(kBuildingKinds[kind]))
             continue;
-        // A careful player whose gold or wood goal has stopped growing takes
-        // back the mill's price when that is all the goal still lacks and no
-        // goal counts food (it builds no mill again while that goal waits).
-        bool millGivesBack = false;
-        if (kind == 1 && m_careful && !m_wants.count("food"))
-            if (const JsonValue* mill = s.value("hud.menu").find("mill"))
-                for (const char* stock : {"gold", "wood"})
-                {
-                    const double lacks = goalLacks(stock);
-                    millGivesBack = millGivesBack || (lacks > 0 && lacks <= priceOf(*mill, stock));
-                }
-        const bool spare = (kind == 1 && (millSpare || millGivesBack)) || (kind == 2 && !m_wants.count("wood")) ||
+        const bool spare = (kind == 1 && millSpare) || (kind == 2 && !m_wants.count("wood")) ||
                            (kind == 3 && !m_wants.count("gold")) || kind >= 5;
         if (!spare)
             continue;
