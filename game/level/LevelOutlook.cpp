@@ -692,15 +692,7 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
         return kUnbounded;
     const bool sun = sunCanShine();
 
-    // Each field and grove with harvests left, and the obstacles on the
-    // castle's way to it (each one a bit of `choice` below).
-    struct SPatch
-    {
-        bool grove;
-        u32 harvests;
-        u32 obstacles;
-    };
-    std::vector<SPatch> patches;
+    std::vector<SHeldPatch> patches;
     std::vector<SCost> obstacles;
     constexpr size_t kMostObstacles = 10;
     for (GFieldNode* field : m_level.getFields())
@@ -727,7 +719,7 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
                 cost.part[part] = partOf(config->farm1Cost, part);
             way.push_back(cost);
         }
-        SPatch patch{grove, static_cast<u32>(3 - std::max(field->getStage(), 0)), 0};
+        SHeldPatch patch{grove, static_cast<u32>(3 - std::max(field->getStage(), 0)), 0};
         for (const SCost& cost : way)
         {
             size_t at = 0;
@@ -757,12 +749,9 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
     for (u32 choice = 0; choice < (1u << obstacles.size()); ++choice)
     {
         u32 paid[3] = {0, 0, 0};
-        for (size_t at = 0; at < obstacles.size(); ++at)
-            if (choice & (1u << at))
-                for (int part : {kGold, kWood, kFood})
-                    paid[part] = addCapped(paid[part], obstacles[at].part[part]);
+        sumOf(obstacles, choice, paid);
         u32 wood = heldOrWithinReach(RK_WOOD, m_level.getWood(), woodLoad);
-        for (const SPatch& patch : patches)
+        for (const SHeldPatch& patch : patches)
             if (patch.grove && (patch.obstacles & ~choice) == 0)
                 wood = addCapped(wood, timesCapped(patch.harvests, woodLoad));
         if (gold < paid[kGold] || wood < paid[kWood])
@@ -771,24 +760,78 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
                                   place, gold == kUnbounded ? gold : gold - paid[kGold],
                                   wood == kUnbounded ? wood : wood - paid[kWood], kUnbounded);
         u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
-        for (const SPatch& patch : patches)
+        for (const SHeldPatch& patch : patches)
             if (!patch.grove && (patch.obstacles & ~choice) == 0)
             {
                 // A field is harvested through the mill only where paying its
                 // own way leaves the mill standing.
                 u32 way[3] = {0, 0, 0};
-                for (size_t at = 0; at < obstacles.size(); ++at)
-                    if (patch.obstacles & (1u << at))
-                        for (int part : {kGold, kWood})
-                            way[part] = addCapped(way[part], obstacles[at].part[part]);
+                sumOf(obstacles, patch.obstacles, way);
                 const u32 through = loadOnceMillPaysTheWay(load, gold == kUnbounded ? gold : gold - way[kGold],
                                                            wood == kUnbounded ? wood : wood - way[kWood]);
                 food = addCapped(food, timesCapped(patch.harvests, through));
             }
+        food = std::max(food, millFirstThenPulledDown(patches, obstacles, choice, gold, wood));
         if (food == kUnbounded)
             return kUnbounded;
         if (food >= paid[kFood])
             most = std::max(most, food - paid[kFood]);
+    }
+    return most;
+}
+
+void GLevelOutlook::sumOf(const std::vector<SCost>& obstacles, u32 chosen, u32 sum[3])
+{
+    for (size_t at = 0; at < obstacles.size(); ++at)
+        if (chosen & (1u << at))
+            for (int part : {kGold, kWood, kFood})
+                sum[part] = addCapped(sum[part], obstacles[at].part[part]);
+}
+
+u32 GLevelOutlook::millFirstThenPulledDown(const std::vector<SHeldPatch>& patches, const std::vector<SCost>& obstacles,
+                                           u32 choice, u32 gold, u32 wood) const
+{
+    // A mill yet to be put up may stand while the fields it reaches are
+    // harvested through it and then be pulled down: its first price comes
+    // back and pays the way to the rest, harvested at one food each.  Its
+    // upgrade's price does not come back.
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    const GGraphMov* graph = m_level.getLevelGraph();
+    const SPrices* prices = pricesOf(BK_MILL);
+    if (!config || !graph || !prices || m_level.getMill() || ordered(m_level.getCastle(), BK_MILL) ||
+        !graph->millButton || !placeCanBeHad())
+        return 0;
+    u32 paid[3] = {0, 0, 0};
+    sumOf(obstacles, choice, paid);
+    u32 most = 0;
+    for (const bool upgraded : {false, true})
+    {
+        u32 first[3] = {0, 0, 0};
+        u32 kept[3] = {0, 0, 0};
+        for (int part : {kGold, kWood})
+        {
+            first[part] = partOf(config->*prices->first, part);
+            kept[part] = upgraded ? partOf(config->*prices->second, part) : 0;
+        }
+        const auto less = [](u32 have, u32 take) { return have == kUnbounded ? have : have - take; };
+        // The mill (and its upgrade) paid at first, the way paid once the
+        // upgrade's price is gone for good.
+        if (gold < addCapped(first[kGold], kept[kGold]) || wood < addCapped(first[kWood], kept[kWood]) ||
+            less(gold, kept[kGold]) < paid[kGold] || less(wood, kept[kWood]) < paid[kWood])
+            continue;
+        const u32 load = upgraded ? kBestLoad : kFirstLoad;
+        u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
+        for (const SHeldPatch& patch : patches)
+            if (!patch.grove && (patch.obstacles & ~choice) == 0)
+            {
+                // Through the mill where its own way leaves the mill's price.
+                u32 way[3] = {0, 0, 0};
+                sumOf(obstacles, patch.obstacles, way);
+                const bool through = less(gold, kept[kGold]) >= addCapped(way[kGold], first[kGold]) &&
+                                     less(wood, kept[kWood]) >= addCapped(way[kWood], first[kWood]);
+                food = addCapped(food, timesCapped(patch.harvests, through ? load : 1));
+            }
+        most = std::max(most, food);
     }
     return most;
 }

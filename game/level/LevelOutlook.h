@@ -282,6 +282,22 @@ private:
     // whichever of those obstacles are opened; no bound where food renews
     // or too many obstacles stand on those ways to weigh each choice.
     ketra::u32 mostFoodHeldAtOnce();
+    // A field or grove with harvests left, and the obstacles on the castle's
+    // way to it (each one a bit of a choice of them).
+    struct SHeldPatch
+    {
+        bool grove;
+        ketra::u32 harvests;
+        ketra::u32 obstacles;
+    };
+    // Adds what the obstacles of the bits `chosen` take to `sum`.
+    static void sumOf(const std::vector<SCost>& obstacles, ketra::u32 chosen, ketra::u32 sum[3]);
+    // The food the store can hold once the obstacles `choice` are paid (the
+    // gold and wood that can be had at all: `gold`, `wood`) where the mill
+    // is put up first and pulled down for its price once the fields it
+    // reaches are harvested; 0 where no mill can be put up.
+    ketra::u32 millFirstThenPulledDown(const std::vector<SHeldPatch>& patches, const std::vector<SCost>& obstacles,
+                                       ketra::u32 choice, ketra::u32 gold, ketra::u32 wood) const;
     // foodStillObtainable's weighing itself.
     ketra::u32 weighFoodStillObtainable();
 

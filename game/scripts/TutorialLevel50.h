@@ -22,6 +22,8 @@ public:
 
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+    // The next enemy comes only while one enemy walks or none.
+    ketra::u32 enemiesComeWhileFewerThan() const override { return 2; }
 
     ketra::s32 getWaveIndex() const { return waveIndex; }
     bool isSwitch1Done() const { return switch1Done; }

@@ -140,7 +140,12 @@ std::vector<std::string> CPatientPlayer::missingBuildings() const
     std::vector<std::string> stock;
     if (m_wants.count("wood"))
         stock.push_back("lumbercamp");
-    if (m_wants.count("gold"))
+    // A mine brings gold only from a mine field.
+    const JsonValue fields = m_session.value("fields");
+    bool mineField = false;
+    for (size_t i = 0; i < fields.size() && !mineField; ++i)
+        mineField = fields.at(i)->find("type")->asNumber() == 2;
+    if (m_wants.count("gold") && mineField)
         stock.push_back("mine");
     // A careful player pays no gold or wood a goal counts for the mill.
     const bool millSpends = m_careful && (goalWaitsOn("wood") || goalWaitsOn("gold"));
@@ -189,6 +194,14 @@ void CPatientPlayer::buildFood()
     if (!m_direct.on && s.number("farmsOrdered") < 1 &&
         ((stockGoalsMet() && (!s.text("mill").empty() || !m_offered.count("mill"))) || !m_shortCrews.empty()))
         wanted.push_back("farm");
+    // A careful player whose crew is short builds nothing before the farm
+    // and its upgrade that bring the workers.
+    if (m_careful && !m_shortCrews.empty() && !farmUpgraded())
+    {
+        wanted.clear();
+        if (s.number("farmsOrdered") < 1)
+            wanted.push_back("farm");
+    }
     if (wanted.empty() || !due("build", m_direct.on ? 0 : 5000) || (m_direct.on && !payable(wanted)))
         return;
     if (m_direct.altarFirst && !m_altarPaid && s.flag("mainAltar.broken"))
@@ -237,6 +250,45 @@ void CPatientPlayer::demolish()
     // its wood, takes back the price of any building no goal names, and
     // builds nothing for a while.
     const bool altarWaits = m_altarGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood;
+    // A careful player takes a price back from a building whose own stock
+    // no goal still waits on (the mill's 2 gold and 3 wood, the mine's 5
+    // wood, a tower's) for the wood the main altar needs, where its attack
+    // spell is all that beats an enemy a kill goal waits on (a birdman, a
+    // golem), or for a farm or its upgrade, where a crew is short and the
+    // stock has stopped growing.
+    // A careful player whose gold or wood goal has stopped growing takes
+    // back the mill's price when that is all the goal still lacks and no
+    // goal counts food (it builds no mill again while that goal waits).
+    bool millGivesBack = false;
+    if (m_careful && !m_wants.count("food") && s.time() - m_goalGrewAt >= 20000)
+        if (const JsonValue* mill = s.value("hud.menu").find("mill"))
+            for (const char* stock : {"gold", "wood"})
+            {
+                const double lacks = goalLacks(stock);
+                millGivesBack = millGivesBack || (lacks > 0 && lacks <= priceOf(*mill, stock));
+            }
+    if (millGivesBack && due("demolish the mill", 10000))
+        for (size_t i = 0; i < buildings.size(); ++i)
+            if (buildings.at(i)->find("kind")->asNumber() == 1 && !m_goalBuildings.count("mill") &&
+                demolishBuilding(s, *buildings.at(i)))
+                return;
+    const bool altarForSpell =
+        m_killGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood && warriorsNeverBeat();
+    const bool farmForCrew = !m_shortCrews.empty() && stalled && !farmUpgraded();
+    if (m_careful && (altarForSpell || farmForCrew) && due("demolish for a price", 10000))
+        for (size_t i = 0; i < buildings.size(); ++i)
+        {
+            const JsonValue& building = *buildings.at(i);
+            const int kind = static_cast<int>(building.find("kind")->asNumber());
+            const bool spare = (kind == 1 && !goalWaitsOn("food")) || (kind == 3 && !goalWaitsOn("gold")) ||
+                               (kind == 2 && farmForCrew && !goalWaitsOn("wood")) || kind >= 5;
+            if (!building.find("buildPlace")->asBool() && building.find("enabled")->asBool() && kind <= 8 && spare &&
+                !m_goalBuildings.count(kBuildingKinds[kind]) && demolishBuilding(s, building))
+            {
+                m_next["build"] = s.time() + (farmForCrew ? 0 : 90000);
+                return;
+            }
+        }
     const bool broke = m_hoarding && s.time() - m_grewAt >= 40000 && (objectWaiting() || altarWaits);
     if (broke && due("demolish", 10000))
     {
@@ -367,6 +419,35 @@ void CPatientPlayer::weather()
     }
     if (!best.empty())
         s.act("drag 1 " + best);
+}
+
+bool CPatientPlayer::farmUpgraded() const
+{
+    const JsonValue buildings = m_session.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+        if (!buildings.at(i)->find("buildPlace")->asBool() && buildings.at(i)->find("kind")->asNumber() == 0 &&
+            buildings.at(i)->find("level")->asNumber() >= 2)
+            return true;
+    return false;
+}
+
+bool CPatientPlayer::warriorsNeverBeat() const
+{
+    // An enemy's first blow knocks out a warrior it outweighs, and its next
+    // one falls at once: such an enemy is never hurt.
+    double strongest = 0;
+    const JsonValue warriors = m_session.value("warriors");
+    for (size_t i = 0; i < warriors.size(); ++i)
+        strongest = std::max(strongest, warriors.at(i)->find("maxHealth")->asNumber());
+    const JsonValue enemies = m_session.value("enemies");
+    for (size_t i = 0; i < enemies.size(); ++i)
+    {
+        const JsonValue& enemy = *enemies.at(i);
+        if (enemy.find("state")->asNumber() != 3 &&
+            (enemy.find("kind")->asText() == "birdman" || enemy.find("damage")->asNumber() >= strongest))
+            return true;
+    }
+    return false;
 }
 
 void CPatientPlayer::mendAltar()
@@ -544,13 +625,17 @@ bool CPatientPlayer::objectWaiting() const
 void CPatientPlayer::openObjects()
 {
     CSession& s = m_session;
-    // An open egg nest's eggs are free gold: a worker home fetches one.
+    // An open egg nest's eggs are free gold: a worker home fetches one.  A
+    // careful player whose gold goal waits queues the trip behind the
+    // workers' harvests.
+    const bool eggsFirst = m_careful && goalWaitsOn("gold");
     const JsonValue nests = s.value("objects");
     for (size_t i = 0; i < nests.size(); ++i)
     {
         const JsonValue& nest = *nests.at(i);
         if (nest.find("class")->asText() == "GObjectEggNode" && !nest.find("active")->asBool() &&
-            nest.find("input")->asBool() && nest.find("visible")->asBool() && s.number("workersAtHome") >= 1 &&
+            nest.find("input")->asBool() && nest.find("visible")->asBool() &&
+            (s.number("workersAtHome") >= 1 || eggsFirst) &&
             due("eggs " + std::to_string(i), 8000))
             s.act("press_object " + std::to_string(i));
     }
@@ -633,11 +718,21 @@ void CPatientPlayer::callOffShortCrews()
                   (target.empty() || each == target);
         target = each;
     }
+    // A switch is held while its worker stands on it; the gate it raises
+    // waits all the same.
     const JsonValue objects = s.value("objects");
     size_t index = objects.size();
+    bool heldSwitch = false;
     for (size_t i = 0; i < objects.size() && oneCrew; ++i)
-        if (objects.at(i)->find("name")->asText() == target && objects.at(i)->find("active")->asBool())
+    {
+        const JsonValue& object = *objects.at(i);
+        const bool held = object.find("template")->asText() == "stone_button" && !object.find("active")->asBool();
+        if (object.find("name")->asText() == target && (object.find("active")->asBool() || held))
+        {
             index = i;
+            heldSwitch = held;
+        }
+    }
     if (index == objects.size())
     {
         m_crewWaitingSince = -1;
@@ -651,7 +746,8 @@ void CPatientPlayer::callOffShortCrews()
         shortCrew != m_shortCrews.end() && s.number("workers") > shortCrew->second)
         return;
     m_shortCrews[target] = s.number("workers");
-    s.act("cancel_object " + std::to_string(index));
+    // A second press sends a switch's worker home.
+    s.act((heldSwitch ? "press_object " : "cancel_object ") + std::to_string(index));
     m_crewWaitingSince = -1;
 }
 
@@ -666,6 +762,27 @@ bool CPatientPlayer::goalWaitsOn(const std::string& stock) const
             return true;
     }
     return false;
+}
+
+double CPatientPlayer::goalLacks(const std::string& stock) const
+{
+    // The open goal's progress ends with what the store still lacks.
+    const JsonValue goals = m_session.value("objectives");
+    for (size_t i = 0; i < goals.size(); ++i)
+    {
+        std::string words = goals.at(i)->find("text")->asText();
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+        const JsonValue* progress = goals.at(i)->find("progress");
+        if (goals.at(i)->find("complete")->asBool() || words.find(stock) == std::string::npos || !progress)
+            continue;
+        const std::string text = progress->asText();
+        size_t digits = text.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1])))
+            --digits;
+        if (digits < text.size())
+            return std::atof(text.c_str() + digits);
+    }
+    return 0;
 }
 
 bool CPatientPlayer::campOrdered() const

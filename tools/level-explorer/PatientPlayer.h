@@ -154,6 +154,14 @@ private:
     // Some goal not yet met counts the stock ("food", "gold", "wood"), as
     // the objectives panel reads now.
     bool goalWaitsOn(const std::string& stock) const;
+    // An enemy stands that warriors never beat: a birdman, or one whose
+    // blow knocks out the strongest warrior at once.
+    bool warriorsNeverBeat() const;
+    // A farm stands upgraded.
+    bool farmUpgraded() const;
+    // What an open goal on that stock still lacks, as its progress says; 0
+    // when none waits.
+    double goalLacks(const std::string& stock) const;
 
 public:
     // The objectives that count the stock (food, gold, wood held): these are

@@ -954,6 +954,36 @@ TEST_F(LevelOutlookRunnerTest, AWayThatTwoWorkersOpenTogetherTakesTwoWorkers)
     }
 }
 
+// The sample level with the mill, no lumber camp, and its south field behind
+// a bridge (5 wood): 6 wood can be had (2 held, the pile's 1, the grove's
+// 3), too few for the mill (3) and the bridge at once.  The mill put up
+// first brings 9 food from the north field, and pulled down then gives its
+// 3 wood back for the bridge: the south field adds 3, 12 in all.
+TEST_F(LevelOutlookRunnerTest, AMillPulledDownAfterItsHarvestsPaysTheWayToTheRest)
+{
+    const std::vector<SChange> changes{
+        {"Level1Graph.xml", R"(<bool Name="mill_button" Value="false"/>)", R"(<bool Name="lumbercamp_button" Value="false"/>)"},
+        {"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}};
+    struct SCase
+    {
+        int goal;
+        const char* verdict;
+    };
+    const SCase cases[] = {
+        {12, "expect levelLost == false\n"},
+        {13, "expect levelLost == true\nexpect lostNotice contains from now on the store can hold at most 12 food, and "
+             "the goal asks it to hold 13\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("goal " + std::to_string(c.goal));
+        ASSERT_TRUE(startWithGoals(R"(<Objective Type="Obj_collect_food" Value=")" + std::to_string(c.goal) +
+                                       R"(" InfoStr="obj_food_5"/>)",
+                                   {{7, "GObjectBridgeNode", "bridge3", "112;56;0"}}, changes));
+        EXPECT_EQ(play(std::string("start\ntick 1000\n") + c.verdict), "");
+    }
+}
+
 // Level 34 again, with the mill put up at once, or ordered while the one
 // worker stands on a switch (dropping that order gives back its first price
 // alone): the wood the farm's worker needs comes back only by giving the mill
@@ -1031,6 +1061,32 @@ TEST_F(LevelOutlookRunnerTest, TheFarmAWayNeedsAndTheMillShareOneBudget)
                                    "press 5build2\nclick lumbercamp_build\npress 4build1\nclick farm_build\n") +
                            c.stock + c.verdict),
                   "");
+    }
+}
+
+// Level 50 sends its next enemy only while one stands or none, and its
+// birdman and golem fall only to the main altar's attack spell (the golem's
+// first blow knocks out any warrior).  The grove is spent from the start:
+// the altar's 3 wood come from the stock's 8 alone.  A farm (2 wood) leaves
+// them; its upgrade (4 wood more) does not, and then the two stand for
+// good, so that the ogre is the last enemy any warrior may still beat.
+TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTheWoodForTheAttackSpellIsGone)
+{
+    for (const bool upgraded : {false, true})
+    {
+        SCOPED_TRACE(upgraded ? "the farm upgraded" : "the farm alone");
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 50, false));
+        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
+                                    "press 19build3\nclick farm_build\nmouse up 683 760\n"
+                                    "wait 30000 buildings contains farm\n";
+        if (upgraded)
+            EXPECT_EQ(play(opening + "press 19\nclick upgrade_farm19\nmouse up 683 760\nexpect stock.wood == 2\n"
+                                     "tick 1000\nexpect levelLost == true\nexpect lostNotice contains Defeat 5 enemies: "
+                                     "too few enemies are left, and no more will come.\n"),
+                      "");
+        else
+            EXPECT_EQ(play(opening + "expect stock.wood == 6\ntick 60000\nexpect levelLost == false\n"), "");
     }
 }
 
