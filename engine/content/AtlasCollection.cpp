@@ -26,8 +26,10 @@ const core::stringw kRect(u"r");
 const core::stringw kLeading(u"b");
 const core::stringw kTrailing(u"a");
 
-// Notes every attribute of the element that is none of the names given.
-void noteUnknownAttributes(io::IXmlReader* reader, const core::stringw& element,
+// Notes every attribute of the element that is none of the names given;
+// element() gives the element's text for a note.
+template <typename ElementText>
+void noteUnknownAttributes(io::IXmlReader* reader, const ElementText& element,
                            std::initializer_list<const core::stringw*> known, io::CDataDamage& damage)
 {
     for (u32 i = 0; i < reader->getAttributeCount(); ++i)
@@ -36,7 +38,7 @@ void noteUnknownAttributes(io::IXmlReader* reader, const core::stringw& element,
         for (const core::stringw* name : known)
             found = found || reader->getAttributeName(i) == *name;
         if (!found)
-            damage.note(element, reader->getAttributeName(i), reader->getAttributeValue(i),
+            damage.note(element(), reader->getAttributeName(i), reader->getAttributeValue(i),
                         u"is not an attribute of the element");
     }
 }
@@ -106,7 +108,8 @@ void CAtlasTextureCollection::readImage(io::IXmlReader* reader, SLoadChecks& che
     else if (!m_imageTextures.getLast() &&
              !owner->hasContentFile(content::CT_IMAGE_TEXTURE, owner->resolveFromBaseDirectory(fileName)))
         checks.damage.note(element, kFile, fileName, u"names no file");
-    noteUnknownAttributes(reader, element, {&kFile}, checks.damage);
+    noteUnknownAttributes(
+        reader, [&element]() -> const core::stringw& { return element; }, {&kFile}, checks.damage);
 }
 
 void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& checks)
@@ -123,31 +126,40 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& ch
 
     // What the values say before anything is made of them: the region is
     // still made as far as they allow.
-    core::stringw element(u"t");
-    if (!regionName.empty())
-        element += core::stringw(u" n=\"") + regionName + u"\"";
+    // The element's text is made only for a note: a sound file gives none,
+    // and a collection is read again by every scene that uses it.
+    core::stringw elementText;
+    const auto element = [&elementText, &regionName]() -> const core::stringw& {
+        if (elementText.empty())
+        {
+            elementText = u"t";
+            if (!regionName.empty())
+                elementText += core::stringw(u" n=\"") + regionName + u"\"";
+        }
+        return elementText;
+    };
     if (regionName.empty())
-        checks.damage.noteMissing(element, kName.c_str());
+        checks.damage.noteMissing(element(), kName.c_str());
     else if (!io::isNameText(regionName))
-        checks.damage.note(element, kName, regionName, u"is not a region name");
+        checks.damage.note(element(), kName, regionName, u"is not a region name");
     else if (!checks.regionNames.insert(std::u16string(regionName.c_str(), regionName.size())).second)
-        checks.damage.note(element, kName, regionName, u"names a region twice");
+        checks.damage.note(element(), kName, regionName, u"names a region twice");
     const core::stringw* indexText = findAttribute(reader, kIndex);
     if (indexText && !io::isWholeNumberText(*indexText))
-        checks.damage.note(element, kIndex, *indexText, u"is not a number");
+        checks.damage.note(element(), kIndex, *indexText, u"is not a number");
     else if (index < 0 || static_cast<u32>(index) >= m_imageFileNames.size())
-        checks.damage.note(element, kIndex, indexText ? *indexText : core::stringw(u"0"), u"names no image");
+        checks.damage.note(element(), kIndex, indexText ? *indexText : core::stringw(u"0"), u"names no image");
     const core::stringw* rectText = findAttribute(reader, kRect);
     const bool wholeRect = rectText && io::isNumberListText(*rectText, 4, 4);
     if (!rectText)
-        checks.damage.noteMissing(element, kRect.c_str());
+        checks.damage.noteMissing(element(), kRect.c_str());
     else if (!wholeRect)
-        checks.damage.note(element, kRect, *rectText, u"is not four numbers");
+        checks.damage.note(element(), kRect, *rectText, u"is not four numbers");
     else if (rect[2] < rect[0] || rect[3] < rect[1])
-        checks.damage.note(element, kRect, *rectText, u"is turned inside out");
+        checks.damage.note(element(), kRect, *rectText, u"is turned inside out");
     for (const core::stringw* margin : {&kLeading, &kTrailing})
         if (const core::stringw* text = findAttribute(reader, *margin); text && !io::isNumberListText(*text, 2, 2))
-            checks.damage.note(element, *margin, *text, u"is not two numbers");
+            checks.damage.note(element(), *margin, *text, u"is not two numbers");
     noteUnknownAttributes(reader, element, {&kName, &kIndex, &kRect, &kLeading, &kTrailing}, checks.damage);
 
     if (regionName.empty())
@@ -180,7 +192,7 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& ch
     s32 bottom = core::truncToS32(rect[3]);
     const core::dimension2di& imageSize = texture->getOriginalSize();
     if (wholeRect && (left < 0 || top < 0 || right > imageSize.width || bottom > imageSize.height))
-        checks.damage.note(element, kRect, *rectText, u"reaches out of its image");
+        checks.damage.note(element(), kRect, *rectText, u"reaches out of its image");
     if (right < left || bottom < top)
     {
         CLogger::getInstance()->trace(u"Image has wrong rectangle: ", regionName);
