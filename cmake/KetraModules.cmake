@@ -195,7 +195,7 @@ endfunction()
 # classes, content processors, engine registry steps) carries an explicit
 # order of its own.  A KETRA_LIBRARY_BATCH of 1 compiles each source on its
 # own.
-set(KETRA_LIBRARY_BATCH 8 CACHE STRING "Most library sources of one folder compiled together as one unit")
+set(KETRA_LIBRARY_BATCH 16 CACHE STRING "Most library sources of one folder compiled together as one unit")
 function(ketra_batch_folders out name)
   set(folders)
   foreach(src IN LISTS ARGN)
