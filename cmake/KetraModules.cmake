@@ -174,7 +174,7 @@ endfunction()
 # one target must therefore keep their file-scope names apart (the anonymous
 # namespace of one source is the anonymous namespace of the others in its
 # batch).  A KETRA_TEST_BATCH of 1 compiles each source on its own.
-set(KETRA_TEST_BATCH 16 CACHE STRING "Most test sources compiled together as one unit")
+set(KETRA_TEST_BATCH 32 CACHE STRING "Most test sources compiled together as one unit")
 set(KETRA_TEST_CODE_FLAGS "" CACHE STRING "Compiler flags for the test programs' own sources only")
 function(ketra_batch_sources out target)
   ketra_write_batches(written "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches" batch ${KETRA_TEST_BATCH}
@@ -195,7 +195,7 @@ endfunction()
 # classes, content processors, engine registry steps) carries an explicit
 # order of its own.  A KETRA_LIBRARY_BATCH of 1 compiles each source on its
 # own.
-set(KETRA_LIBRARY_BATCH 8 CACHE STRING "Most library sources of one folder compiled together as one unit")
+set(KETRA_LIBRARY_BATCH 16 CACHE STRING "Most library sources of one folder compiled together as one unit")
 function(ketra_batch_folders out name)
   set(folders)
   foreach(src IN LISTS ARGN)

@@ -68,7 +68,6 @@ void clickOn(CGameDriver& game, const std::string& path)
     game.frame();
     game.mouseUp(static_cast<s32>(x), static_cast<s32>(y));
 }
-} // namespace
 
 TEST_F(MapStones, EachLevelsButtonTakesThePointerAllOverItsStone)
 {
@@ -125,3 +124,4 @@ TEST_F(MapStones, AStoneClickedAsSoonAsTheMapShowsIsChosen)
     EXPECT_EQ(map->getSelectedLevel(), 1) << "while the notice fades";
     EXPECT_EQ(driver->controller()->getLevelIndex(), 1) << "while the notice fades";
 }
+} // namespace

@@ -27,7 +27,7 @@ using game::test::stackText;
 
 namespace
 {
-void replaceIn(const std::filesystem::path& path, const std::string& from, const std::string& to)
+void replaceInAsset(const std::filesystem::path& path, const std::string& from, const std::string& to)
 {
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -44,7 +44,7 @@ void cutInHalf(const std::filesystem::path& path)
     std::filesystem::resize_file(path, size / 2);
 }
 
-std::string narrow(const core::stringw& text)
+std::string asciiText(const core::stringw& text)
 {
     std::string narrowed;
     for (u32 i = 0; i < text.size(); ++i)
@@ -54,13 +54,13 @@ std::string narrow(const core::stringw& text)
 
 std::string dictionaryText(const char* key)
 {
-    return narrow(getEngineRegistry()->getDictionary()->getText(key));
+    return asciiText(getEngineRegistry()->getDictionary()->getText(key));
 }
 
 // A notice's text naming a file: a screen's, or a level's.
 std::string namingText(const char* key, const char* file)
 {
-    return narrow(getEngineRegistry()->getDictionary()->formatText(key, core::stringw(file), core::stringw(),
+    return asciiText(getEngineRegistry()->getDictionary()->formatText(key, core::stringw(file), core::stringw(),
                                                                    core::stringw(), core::stringw()));
 }
 
@@ -111,7 +111,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, map, "Scene/1"));
     }
 
-    // The presses of a route from the main menu (see SDamagedFile); `below`
+    // The presses of a route from the main menu (see SNoticeDamagedFile); `below`
     // gets the open screens as the last press found them.
     void walk(const std::string& route, std::vector<std::string>& below)
     {
@@ -172,7 +172,7 @@ protected:
 TEST_F(NoticeScene, AMainMenuWithoutItsPlayButtonSaysItIsDamaged)
 {
     startOnDamagedCopy("notice-menu", [](const CDataFixture& data) {
-        replaceIn(data.assets() / "scenes/MainMenuScene.kscn", "Value=\"GameButton\"", "Value=\"GameButtn\"");
+        replaceInAsset(data.assets() / "scenes/MainMenuScene.kscn", "Value=\"GameButton\"", "Value=\"GameButtn\"");
     });
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 // its OK leaves them on) and is never left on a screen that takes no press.
 // Where the notice's own files are gone too, the plain notice the engine
 // draws says it.  Without the quit question, Quit ends the game.
-struct SDamagedFile
+struct SNoticeDamagedFile
 {
     const char* name;
     void (*damage)(const CDataFixture& data);
@@ -263,7 +263,7 @@ struct SDamagedFile
 
 void garble(const CDataFixture& data, const char* file, const char* from, const char* to)
 {
-    replaceIn(data.assets() / file, from, to);
+    replaceInAsset(data.assets() / file, from, to);
 }
 
 // A picture's bytes past its first sixteen scrambled, and its last quarter
@@ -304,94 +304,94 @@ void corrupt(const CDataFixture& data, const char* file)
 #define CUT "it is cut short or not well-formed"
 #define GONE "it is missing"
 
-const SDamagedFile kDamagedFiles[] = {
+const SNoticeDamagedFile kDamagedFiles[] = {
     // The main menu's scene, templates, a template, atlas and picture.
     {"MenuClassLost",
      [](const CDataFixture& d) { garble(d, "scenes/MainMenuScene.kscn", "\"GChoiceLevelScene\"", "\"GChoi#eLevelScene\""); },
-     SDamagedFile::ALONE, "scenes/MainMenuScene.kscn",
+     SNoticeDamagedFile::ALONE, "scenes/MainMenuScene.kscn",
      MENU_LINE("scenes/MainMenuScene.kscn", "its scene is of no known class")},
     {"MenuCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/MainMenuScene.kscn"); },
-     SDamagedFile::ALONE, "scenes/MainMenuScene.kscn", MENU_LINE("scenes/MainMenuScene.kscn", CUT)},
-    {"MenuRemoved", [](const CDataFixture& d) { d.remove("scenes/MainMenuScene.kscn"); }, SDamagedFile::ALONE,
+     SNoticeDamagedFile::ALONE, "scenes/MainMenuScene.kscn", MENU_LINE("scenes/MainMenuScene.kscn", CUT)},
+    {"MenuRemoved", [](const CDataFixture& d) { d.remove("scenes/MainMenuScene.kscn"); }, SNoticeDamagedFile::ALONE,
      "scenes/MainMenuScene.kscn", MENU_LINE("scenes/MainMenuScene.kscn", GONE)},
     {"MenuTemplatesRemoved", [](const CDataFixture& d) { d.remove("scenes/TemplateCollectionMenu.kscn"); },
-     SDamagedFile::ALONE, "scenes/TemplateCollectionMenu.kscn", MENU_LINE("scenes/TemplateCollectionMenu.kscn", GONE)},
+     SNoticeDamagedFile::ALONE, "scenes/TemplateCollectionMenu.kscn", MENU_LINE("scenes/TemplateCollectionMenu.kscn", GONE)},
     {"MenuButtonTemplateCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/TemplateMenuButton.kscn"); },
-     SDamagedFile::ALONE, "scenes/TemplateMenuButton.kscn", MENU_LINE("scenes/TemplateMenuButton.kscn", CUT)},
+     SNoticeDamagedFile::ALONE, "scenes/TemplateMenuButton.kscn", MENU_LINE("scenes/TemplateMenuButton.kscn", CUT)},
     {"MenuAtlasRemoved", [](const CDataFixture& d) { d.remove("atlasCollection/atlasCollectionMainMenu.xml"); },
-     SDamagedFile::ALONE, "atlasCollection/atlasCollectionMainMenu.xml",
+     SNoticeDamagedFile::ALONE, "atlasCollection/atlasCollectionMainMenu.xml",
      MENU_LINE("atlasCollection/atlasCollectionMainMenu.xml", GONE)},
-    {"MenuPictureRemoved", [](const CDataFixture& d) { d.remove("images/bg/menu.png"); }, SDamagedFile::ALONE,
+    {"MenuPictureRemoved", [](const CDataFixture& d) { d.remove("images/bg/menu.png"); }, SNoticeDamagedFile::ALONE,
      "images/bg/menu.png", MENU_LINE("images/bg/menu.png", GONE)},
     // The map of levels.
     {"MapCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/MapScene.kscn"); },
-     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", CUT)},
+     SNoticeDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", CUT)},
     {"MapClassLost", [](const CDataFixture& d) { garble(d, "scenes/MapScene.kscn", "\"GMapScene\"", "\"GM@pScene\""); },
-     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", "its scene is of no known class")},
-    {"MapRemoved", [](const CDataFixture& d) { d.remove("scenes/MapScene.kscn"); }, SDamagedFile::OVER_MENU,
+     SNoticeDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", "its scene is of no known class")},
+    {"MapRemoved", [](const CDataFixture& d) { d.remove("scenes/MapScene.kscn"); }, SNoticeDamagedFile::OVER_MENU,
      "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", GONE)},
     // A level: its scene, templates, a template, HUD, atlas and results.
     {"LevelCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/Scene1.kscn"); },
-     SDamagedFile::OVER_MAP, "scenes/Scene1.kscn", LEVEL_LINE("scenes/Scene1.kscn", CUT)},
-    {"LevelRemoved", [](const CDataFixture& d) { d.remove("scenes/Scene1.kscn"); }, SDamagedFile::OVER_MAP,
+     SNoticeDamagedFile::OVER_MAP, "scenes/Scene1.kscn", LEVEL_LINE("scenes/Scene1.kscn", CUT)},
+    {"LevelRemoved", [](const CDataFixture& d) { d.remove("scenes/Scene1.kscn"); }, SNoticeDamagedFile::OVER_MAP,
      "scenes/Scene1.kscn", LEVEL_LINE("scenes/Scene1.kscn", GONE)},
     {"LevelTemplatesCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/TemplateCollection.kscn"); },
-     SDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", CUT)},
+     SNoticeDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", CUT)},
     {"LevelTemplatesCorrupted",
      [](const CDataFixture& d) { garble(d, "scenes/TemplateCollection.kscn", "</Properties>", "</Pr0perties>"); },
-     SDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", CUT)},
+     SNoticeDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", CUT)},
     {"LevelTemplatesRemoved", [](const CDataFixture& d) { d.remove("scenes/TemplateCollection.kscn"); },
-     SDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", GONE)},
+     SNoticeDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", GONE)},
     {"BoxTemplateRemoved", [](const CDataFixture& d) { d.remove("scenes/TemplateObjBox.kscn"); },
-     SDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", GONE)},
+     SNoticeDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", GONE)},
     {"BoxTemplateCorrupted", [](const CDataFixture& d) { corrupt(d, "scenes/TemplateObjBox.kscn"); },
-     SDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", CUT)},
-    {"HudRemoved", [](const CDataFixture& d) { d.remove("scenes/Interface.kscn"); }, SDamagedFile::OVER_MAP,
+     SNoticeDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", CUT)},
+    {"HudRemoved", [](const CDataFixture& d) { d.remove("scenes/Interface.kscn"); }, SNoticeDamagedFile::OVER_MAP,
      "scenes/Interface.kscn", LEVEL_LINE("scenes/Interface.kscn", GONE)},
-    {"HudCorrupted", [](const CDataFixture& d) { corrupt(d, "scenes/Interface.kscn"); }, SDamagedFile::OVER_MAP,
+    {"HudCorrupted", [](const CDataFixture& d) { corrupt(d, "scenes/Interface.kscn"); }, SNoticeDamagedFile::OVER_MAP,
      "scenes/Interface.kscn", LEVEL_LINE("scenes/Interface.kscn", CUT)},
     {"LevelAtlasRemoved", [](const CDataFixture& d) { d.remove("atlasCollection/atlasCollectionObjects.xml"); },
-     SDamagedFile::OVER_MAP, "atlasCollection/atlasCollectionObjects.xml",
+     SNoticeDamagedFile::OVER_MAP, "atlasCollection/atlasCollectionObjects.xml",
      LEVEL_LINE("atlasCollection/atlasCollectionObjects.xml", GONE)},
     {"LevelAtlasCutInHalf",
      [](const CDataFixture& d) { cutInHalf(d.assets() / "atlasCollection/atlasCollectionObjects.xml"); },
-     SDamagedFile::OVER_MAP, "atlasCollection/atlasCollectionObjects.xml",
+     SNoticeDamagedFile::OVER_MAP, "atlasCollection/atlasCollectionObjects.xml",
      LEVEL_LINE("atlasCollection/atlasCollectionObjects.xml", CUT)},
     {"LevelResultsRemoved", [](const CDataFixture& d) { d.remove("scenes/LevelResultsScene.kscn"); },
-     SDamagedFile::OVER_MAP, "scenes/LevelResultsScene.kscn", LEVEL_LINE("scenes/LevelResultsScene.kscn", GONE)},
+     SNoticeDamagedFile::OVER_MAP, "scenes/LevelResultsScene.kscn", LEVEL_LINE("scenes/LevelResultsScene.kscn", GONE)},
     // The notice's own scene, template or picture gone as well.
     {"MenuCutWithoutTheNoticeScene",
      [](const CDataFixture& d) {
          cutInHalf(d.assets() / "scenes/MainMenuScene.kscn");
          d.remove("scenes/NoticeScene.kscn");
      },
-     SDamagedFile::ALONE, "scenes/MainMenuScene.kscn", MENU_LINE("scenes/MainMenuScene.kscn", CUT),
+     SNoticeDamagedFile::ALONE, "scenes/MainMenuScene.kscn", MENU_LINE("scenes/MainMenuScene.kscn", CUT),
      "scenes/NoticeScene.kscn (" GONE ")"},
     {"MapRemovedWithTheNoticeTemplateCut",
      [](const CDataFixture& d) {
          d.remove("scenes/MapScene.kscn");
          cutInHalf(d.assets() / "scenes/TemplateCollectionNotice.kscn");
      },
-     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", GONE),
+     SNoticeDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", GONE),
      "scenes/TemplateCollectionNotice.kscn (" CUT ")"},
     {"BoxTemplateRemovedWithoutTheNoticePage",
      [](const CDataFixture& d) {
          d.remove("scenes/TemplateObjBox.kscn");
          d.remove("atlases/notice.xml");
      },
-     SDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", GONE),
+     SNoticeDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", GONE),
      "atlases/notice.xml (" GONE ")"},
     // The loading screen: the menu follows the logos, and says why.
-    {"IntroRemoved", [](const CDataFixture& d) { d.remove("scenes/IntroScene.kscn"); }, SDamagedFile::OVER_SCREEN,
+    {"IntroRemoved", [](const CDataFixture& d) { d.remove("scenes/IntroScene.kscn"); }, SNoticeDamagedFile::OVER_SCREEN,
      "scenes/IntroScene.kscn",
      "The loading screen cannot be opened, a file it needs is missing or damaged (" GONE "): scenes/IntroScene.kscn",
      nullptr, "", "GChoiceLevelScene"},
     // The screens opened over another, each missing and cut in half.
 #define OVER(name, scene, route, under)                                                                                \
-    {name "Removed", [](const CDataFixture& d) { d.remove("scenes/" scene); }, SDamagedFile::OVER_SCREEN,              \
+    {name "Removed", [](const CDataFixture& d) { d.remove("scenes/" scene); }, SNoticeDamagedFile::OVER_SCREEN,              \
      "scenes/" scene, SCREEN_LINE("scenes/" scene, GONE), nullptr, route, under},                                      \
         {name "CutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/" scene); },                     \
-         SDamagedFile::OVER_SCREEN, "scenes/" scene, SCREEN_LINE("scenes/" scene, CUT), nullptr, route, under}
+         SNoticeDamagedFile::OVER_SCREEN, "scenes/" scene, SCREEN_LINE("scenes/" scene, CUT), nullptr, route, under}
     OVER("Options", "OptionsScene.kscn", "Scene/OptionsButton", "GChoiceLevelScene"),
     OVER("Authors", "AuthorsScene.kscn", "Scene/AuthorsButton", "GChoiceLevelScene"),
     OVER("SelectPlayer", "SelectPlayerScene.kscn", "Scene/ChangeLoginButton", "GChoiceLevelScene"),
@@ -411,28 +411,28 @@ const SDamagedFile kDamagedFiles[] = {
      [](const CDataFixture& d) {
          garble(d, "scenes/TemplateCollection.kscn", "<SceneNode File=\"TemplateSlider.kscn\"/>", "");
      },
-     SDamagedFile::OVER_SCREEN, "scenes/TemplateCollection.kscn",
+     SNoticeDamagedFile::OVER_SCREEN, "scenes/TemplateCollection.kscn",
      SCREEN_LINE("scenes/TemplateCollection.kscn", "it has no template \"slider\""), nullptr,
      "level Escape Scene/OptionsButton", "GGameMenuScene"},
     // A picture only one of them shows, looked at where pictures are drawn.
     {"AchievementsPictureRemoved", [](const CDataFixture& d) { d.remove("images/achivments/medal/10.png"); },
-     SDamagedFile::OVER_SCREEN, "images/achivments/medal/10.png", SCREEN_LINE("images/achivments/medal/10.png", GONE),
+     SNoticeDamagedFile::OVER_SCREEN, "images/achivments/medal/10.png", SCREEN_LINE("images/achivments/medal/10.png", GONE),
      nullptr, "Scene/GameButton Scene/AchivmentsButton", "GMapScene", true},
     {"AchievementsPictureScrambled",
-     [](const CDataFixture& d) { scrambleAndCut(d, "images/achivments/medal/10.png"); }, SDamagedFile::OVER_SCREEN,
+     [](const CDataFixture& d) { scrambleAndCut(d, "images/achivments/medal/10.png"); }, SNoticeDamagedFile::OVER_SCREEN,
      "images/achivments/medal/10.png", SCREEN_LINE("images/achivments/medal/10.png", "it is not a whole picture"),
      nullptr, "Scene/GameButton Scene/AchivmentsButton", "GMapScene", true},
     // Without the quit question Quit still ends the game, from the main
     // menu and from the game menu.
-    {"QuitRemoved", [](const CDataFixture& d) { d.remove("scenes/QuitScene.kscn"); }, SDamagedFile::ENDS,
+    {"QuitRemoved", [](const CDataFixture& d) { d.remove("scenes/QuitScene.kscn"); }, SNoticeDamagedFile::ENDS,
      "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", GONE), nullptr, "Scene/QuitButton"},
     {"QuitCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/QuitScene.kscn"); },
-     SDamagedFile::ENDS, "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", CUT), nullptr,
+     SNoticeDamagedFile::ENDS, "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", CUT), nullptr,
      "Scene/QuitButton"},
-    {"GameMenuQuitRemoved", [](const CDataFixture& d) { d.remove("scenes/QuitScene.kscn"); }, SDamagedFile::ENDS,
+    {"GameMenuQuitRemoved", [](const CDataFixture& d) { d.remove("scenes/QuitScene.kscn"); }, SNoticeDamagedFile::ENDS,
      "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", GONE), nullptr, "level Escape Scene/ExitButton"},
     {"GameMenuQuitCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/QuitScene.kscn"); },
-     SDamagedFile::ENDS, "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", CUT), nullptr,
+     SNoticeDamagedFile::ENDS, "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", CUT), nullptr,
      "level Escape Scene/ExitButton"},
 };
 
@@ -444,19 +444,19 @@ const SDamagedFile kDamagedFiles[] = {
 #undef CUT
 #undef GONE
 
-class NoticeSceneDamagedFile : public NoticeScene, public ::testing::WithParamInterface<SDamagedFile>
+class NoticeSceneDamagedFile : public NoticeScene, public ::testing::WithParamInterface<SNoticeDamagedFile>
 {
 };
 
 TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
 {
-    const SDamagedFile& c = GetParam();
+    const SNoticeDamagedFile& c = GetParam();
     startOnDamagedCopy(std::string("notice-file-") + c.name, c.damage, true, c.drawn);
     if (IsSkipped() || HasFatalFailure())
         return;
     std::vector<std::string> below;
     ASSERT_NO_FATAL_FAILURE(walk(c.route, below));
-    if (c.where == SDamagedFile::ENDS)
+    if (c.where == SNoticeDamagedFile::ENDS)
     {
         // As the question's Yes ends it: the run loop stops, with no notice
         // and no failure status.
@@ -470,13 +470,13 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
         EXPECT_EQ(log.find("Notice shown: "), std::string::npos) << log;
         return;
     }
-    if (c.where == SDamagedFile::OVER_MENU)
+    if (c.where == SNoticeDamagedFile::OVER_MENU)
     {
         ASSERT_TRUE(m_game->waitForScene(m_game->currentSceneName()));
         auto* menu = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, menu, "Scene/GameButton"));
     }
-    else if (c.where == SDamagedFile::OVER_MAP)
+    else if (c.where == SNoticeDamagedFile::OVER_MAP)
     {
         ASSERT_NO_FATAL_FAILURE(openLevelOne());
     }
@@ -485,7 +485,7 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
     const std::string log = m_game->logText();
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     EXPECT_EQ(m_game->text("Scene/Question"),
-              namingText(c.where == SDamagedFile::OVER_MAP ? "LevelFileDamaged_Text" : "FilesDamaged_Text", c.file));
+              namingText(c.where == SNoticeDamagedFile::OVER_MAP ? "LevelFileDamaged_Text" : "FilesDamaged_Text", c.file));
     // The plain notice has no picture of its own, and says why in the log.
     EXPECT_EQ(m_game->findNode("Scene/Edge") != nullptr, c.noticeFile != nullptr);
     if (c.noticeFile)
@@ -498,16 +498,16 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
     // Its button answers: the screen under it, or the end of the game.
     auto* notice = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
     ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, notice, "Scene/NoButton"));
-    if (c.where == SDamagedFile::ALONE)
+    if (c.where == SNoticeDamagedFile::ALONE)
     {
         EXPECT_TRUE(m_game->advanceUntil(
             [&] { return m_game->logText().find("closeDevice() was called") != std::string::npos; }, 10000));
         return;
     }
     ASSERT_TRUE(m_game->advanceUntil([&] { return !noticeOnTop(*m_game); }, 10000)) << stackText(*m_game);
-    if (c.where != SDamagedFile::OVER_SCREEN)
+    if (c.where != SNoticeDamagedFile::OVER_SCREEN)
     {
-        EXPECT_EQ(m_game->currentSceneClass(), c.where == SDamagedFile::OVER_MENU ? "GChoiceLevelScene" : "GMapScene");
+        EXPECT_EQ(m_game->currentSceneClass(), c.where == SNoticeDamagedFile::OVER_MENU ? "GChoiceLevelScene" : "GMapScene");
         return;
     }
     // The player is where they were before the press, on a screen that
@@ -521,7 +521,7 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NoticeSceneDamagedFile, ::testing::ValuesIn(kDamagedFiles),
-                         [](const ::testing::TestParamInfo<SDamagedFile>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SNoticeDamagedFile>& info) { return info.param.name; });
 
 // With no font the game can write with (the fonts' folder gone), nothing can
 // tell the damage on screen: standard error says it, and the game ends with
