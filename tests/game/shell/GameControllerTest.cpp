@@ -333,10 +333,12 @@ TEST_F(GameControllerStartup, WithoutGameDataTheStartFailsSayingWhereItLooked)
 // A dictionary that is missing or damaged is said in one line at the start
 // (the texts show their keys), and the caption keeps its title unless the
 // dictionary names one.
+// The file's text is made when the case runs: the table is built when the
+// test program starts, in every process of it, and some texts are megabytes.
 struct SDictionaryCase
 {
     const char* what;
-    std::string file; // empty: no file
+    std::string (*file)(); // empty: no file
     const char* line;
     const char16_t* caption;
 };
@@ -349,8 +351,8 @@ TEST_P(DamagedDictionary, IsReportedInOneLine)
 {
     const SDictionaryCase& c = GetParam();
     std::filesystem::create_directories(m_folder / "assets" / "strings");
-    if (!c.file.empty())
-        std::ofstream(m_folder / "assets" / "strings" / "Dictionary.xml", std::ios::binary) << c.file;
+    if (const std::string file = c.file(); !file.empty())
+        std::ofstream(m_folder / "assets" / "strings" / "Dictionary.xml", std::ios::binary) << file;
     getEngineRegistry()->getDictionary()->clear();
     start();
     ASSERT_NE(m_controller.get(), nullptr);
@@ -382,23 +384,33 @@ const char* const kNoTexts = "ERR: Dictionary holds no texts, texts show their k
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedDictionary,
     ::testing::Values(
-        SDictionaryCase{"missing", "", "ERR: Dictionary not found, texts show their keys: strings/Dictionary.xml",
-                        u"Nimbara 2"},
+        SDictionaryCase{"missing", [] { return std::string(); },
+                        "ERR: Dictionary not found, texts show their keys: strings/Dictionary.xml", u"Nimbara 2"},
         SDictionaryCase{"cut short",
-                        "<?xml version=\"1.0\"?><Dictionary><s n=\"TitleName\">Nimbara Test</s><s n=\"Play\">Pl",
+                        [] {
+                            return std::string("<?xml version=\"1.0\"?><Dictionary><s n=\"TitleName\">Nimbara "
+                                               "Test</s><s n=\"Play\">Pl");
+                        },
                         "ERR: Dictionary is cut short (", u"Nimbara Test"},
-        SDictionaryCase{"nested deeply", repeated("<a>", 200000), kNoTexts, u"Nimbara 2"},
-        SDictionaryCase{"a huge attribute", "<Dictionary><s n=\"" + std::string(4 << 20, 'A'), kNoTexts,
+        SDictionaryCase{"nested deeply", [] { return repeated("<a>", 200000); }, kNoTexts, u"Nimbara 2"},
+        SDictionaryCase{"a huge attribute",
+                        [] { return "<Dictionary><s n=\"" + std::string(4 << 20, 'A'); }, kNoTexts,
                         u"Nimbara 2"},
         SDictionaryCase{"an entity bomb",
-                        "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
-                        "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><d>&c;</d>",
+                        [] {
+                            return std::string(
+                                "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;"
+                                "&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><d>&c;</d>");
+                        },
                         kNoTexts, u"Nimbara 2"},
         SDictionaryCase{"8-bit text behind a UTF-16 mark",
-                        "\xFF\xFE<Dictionary><s n=\"TitleName\">Nimbara Test</s></Dictionary>", kNoTexts,
-                        u"Nimbara 2"},
-        SDictionaryCase{"whole", "<Dictionary><s n=\"TitleName\">Nimbara Test</s></Dictionary>", "",
-                        u"Nimbara Test"}));
+                        [] {
+                            return std::string("\xFF\xFE<Dictionary><s n=\"TitleName\">Nimbara Test</s></Dictionary>");
+                        },
+                        kNoTexts, u"Nimbara 2"},
+        SDictionaryCase{"whole",
+                        [] { return std::string("<Dictionary><s n=\"TitleName\">Nimbara Test</s></Dictionary>"); },
+                        "", u"Nimbara Test"}));
 
 TEST_F(GameControllerStartup, WindowModeFollowsTheDesktopAndTheFullScreenOption)
 {
