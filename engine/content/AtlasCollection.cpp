@@ -1,7 +1,9 @@
 #include "engine/content/AtlasCollection.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <unordered_set>
 
 #include "engine/content/AtlasTexture.h"
@@ -60,7 +62,95 @@ CAtlasTextureCollection::CAtlasTextureCollection(const content::SContentRef& ref
 
 CAtlasTextureCollection::~CAtlasTextureCollection() = default;
 
+// What a load made, for the next load of the same bytes to take again.  No
+// reference is held: each texture is taken again only while the manager
+// still caches that very object under its name.
+struct CAtlasTextureCollection::SRecordedLoad : content::CContentManager::ILoadRecord
+{
+    std::vector<u8> fileBytes;
+    bool noTextures = false;
+    core::array<core::stringw> imageFileNames;
+    // Each image's resolved name and texture (null when none was made).
+    std::vector<content::SContentRef> imageRefs;
+    std::vector<SImageTexture*> images;
+    std::vector<std::pair<content::SContentRef, SAtlasTexture*>> atlases;
+    std::vector<u32> regionsWithoutTexture;
+    std::vector<u32> reportedImages;
+    core::array<bool> askedAgainInVain;
+    core::array<bool> reportedWithoutTexture;
+};
+
 void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
+{
+    read(reader, nullptr);
+}
+
+void CAtlasTextureCollection::load(io::IXmlReader* reader, const std::vector<u8>& fileBytes)
+{
+    read(reader, &fileBytes);
+}
+
+bool CAtlasTextureCollection::takeRecordedLoad(const SRecordedLoad& record, const std::vector<u8>& fileBytes)
+{
+    content::CContentManager* owner = getContentManager();
+    if (!m_imageTextures.empty() || !m_atlasTextures.empty() || record.fileBytes != fileBytes ||
+        record.noTextures != owner->makesNoImageTextures())
+        return false;
+    for (u32 i = 0; i < record.imageFileNames.size(); ++i)
+    {
+        const content::SContentRef ref(owner, owner->resolveFromBaseDirectory(record.imageFileNames[i]));
+        if (!(ref == record.imageRefs[i]))
+            return false;
+        if (record.images[i])
+        {
+            if (owner->findCached(content::CT_IMAGE_TEXTURE, ref) != record.images[i])
+                return false;
+        }
+        else if (!record.noTextures || !owner->hasContentFile(content::CT_IMAGE_TEXTURE, ref.getName()))
+            return false;
+    }
+    for (const auto& [ref, atlas] : record.atlases)
+        if (owner->findCached(content::CT_ATLAS_TEXTURE, ref) != atlas)
+            return false;
+    for (const u32 region : record.regionsWithoutTexture)
+        if (!owner->holdsRegionWithoutTexture(region, getContentRef().name))
+            return false;
+    for (const u32 image : record.reportedImages)
+        if (!owner->isImageReportedWithoutTexture(image))
+            return false;
+
+    m_imageFileNames = record.imageFileNames;
+    for (SImageTexture* image : record.images)
+        m_imageTextures.push_back(image ? core::share(image) : core::ref_ptr<SImageTexture>());
+    for (const auto& entry : record.atlases)
+        m_atlasTextures.push_back(core::share(entry.second));
+    m_askedAgainInVain = record.askedAgainInVain;
+    m_reportedWithoutTexture = record.reportedWithoutTexture;
+    return true;
+}
+
+void CAtlasTextureCollection::recordLoad(const SLoadChecks& checks, const std::vector<u8>& fileBytes)
+{
+    content::CContentManager* owner = getContentManager();
+    auto record = std::make_unique<SRecordedLoad>();
+    record->fileBytes = fileBytes;
+    record->noTextures = owner->makesNoImageTextures();
+    record->imageFileNames = m_imageFileNames;
+    for (u32 i = 0; i < m_imageFileNames.size(); ++i)
+    {
+        record->imageRefs.emplace_back(owner, owner->resolveFromBaseDirectory(m_imageFileNames[i]));
+        record->images.push_back(m_imageTextures[i].get());
+    }
+    for (u32 i = 0; i < m_atlasTextures.size(); ++i)
+        record->atlases.emplace_back(m_atlasTextures[i]->getContentRef(), m_atlasTextures[i].get());
+    record->regionsWithoutTexture = checks.regionsWithoutTexture;
+    record->reportedImages = checks.reportedImages;
+    record->askedAgainInVain = m_askedAgainInVain;
+    record->reportedWithoutTexture = m_reportedWithoutTexture;
+    owner->setLoadRecord(CONTENT_TYPE, getContentRef().name, std::move(record));
+}
+
+void CAtlasTextureCollection::read(io::IXmlReader* reader, const std::vector<u8>* fileBytes)
 {
     m_regions.clear();
     m_imageFileNames.clear();
@@ -72,15 +162,26 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
     content::CContentManager* owner = getContentManager();
     if (!owner || !reader)
         return;
+    if (fileBytes)
+    {
+        const auto* record =
+            dynamic_cast<const SRecordedLoad*>(owner->findLoadRecord(CONTENT_TYPE, getContentRef().name));
+        if (record && takeRecordedLoad(*record, *fileBytes))
+            return;
+    }
     // The regions this collection could not make last time are found anew.
     owner->forgetRegionsWithoutTexture(getContentRef().name);
     SLoadChecks checks;
+    bool closed = false;
     while (reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();
         const core::stringw& name = reader->getNodeName();
         if (type == io::EXN_ELEMENT_END && name == u"AtlasTextureCollection")
+        {
+            closed = true;
             break;
+        }
         if (type != io::EXN_ELEMENT)
             continue;
         if (name == u"a")
@@ -89,6 +190,14 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
             readRegion(reader, checks);
     }
     checks.damage.log(getContentRef().getName(), reader);
+    if (!fileBytes)
+        return;
+    // Only a whole file read without a fault is taken again: anything else
+    // is read, and reported, each time.
+    if (closed && checks.damage.empty() && checks.complete && m_firstImage == 0)
+        recordLoad(checks, *fileBytes);
+    else
+        owner->setLoadRecord(CONTENT_TYPE, getContentRef().name, nullptr);
 }
 
 void CAtlasTextureCollection::readImage(io::IXmlReader* reader, SLoadChecks& checks)
@@ -162,13 +271,12 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& ch
             checks.damage.note(element(), *margin, *text, u"is not two numbers");
     noteUnknownAttributes(reader, element, {&kName, &kIndex, &kRect, &kLeading, &kTrailing}, checks.damage);
 
-    if (regionName.empty())
-        return;
-    if (index < 0)
-        return;
-    if (static_cast<u32>(index) >= m_imageFileNames.size() ||
+    if (regionName.empty() || index < 0 || static_cast<u32>(index) >= m_imageFileNames.size() ||
         m_firstImage + static_cast<u32>(index) >= m_imageTextures.size())
+    {
+        checks.complete = false;
         return;
+    }
 
     core::ref_ptr<SImageTexture> imageTexture = m_imageTextures[m_firstImage + static_cast<u32>(index)];
     const bool tracked = static_cast<u32>(index) < m_askedAgainInVain.size();
@@ -182,7 +290,9 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& ch
     if (!texture)
     {
         if (owner->makesNoImageTextures())
-            passOverRegionWithoutTexture(regionName, static_cast<u32>(index));
+            passOverRegionWithoutTexture(regionName, static_cast<u32>(index), checks);
+        else
+            checks.complete = false;
         return;
     }
 
@@ -195,6 +305,7 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& ch
         checks.damage.note(element(), kRect, *rectText, u"reaches out of its image");
     if (right < left || bottom < top)
     {
+        checks.complete = false;
         CLogger::getInstance()->trace(u"Image has wrong rectangle: ", regionName);
         left = 0;
         top = 0;
@@ -205,7 +316,10 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& ch
     // it, which may be larger than the image (padded to a power of two).
     const core::dimension2di& textureSize = texture->getSize();
     if (textureSize.width <= 0 || textureSize.height <= 0)
+    {
+        checks.complete = false;
         return;
+    }
     const f32 tw = static_cast<f32>(textureSize.width);
     const f32 th = static_cast<f32>(textureSize.height);
     const core::rectf textureRect(static_cast<f32>(left) / tw, static_cast<f32>(top) / th,
@@ -218,17 +332,22 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& ch
     m_atlasTextures.push_back(atlas);
 }
 
-void CAtlasTextureCollection::passOverRegionWithoutTexture(const core::stringw& regionName, u32 index)
+void CAtlasTextureCollection::passOverRegionWithoutTexture(const core::stringw& regionName, u32 index,
+                                                           SLoadChecks& checks)
 {
     content::CContentManager* owner = getContentManager();
     // The region can never be shown with this driver: the manager answers
     // requests for its name with null at once, and the image is reported
     // once for all its regions instead of each request for one of them.
-    owner->addRegionWithoutTexture(content::SContentRef(owner, regionName).name, getContentRef().name);
+    const u32 region = content::SContentRef(owner, regionName).name;
+    owner->addRegionWithoutTexture(region, getContentRef().name);
+    checks.regionsWithoutTexture.push_back(region);
     if (index >= m_reportedWithoutTexture.size() || m_reportedWithoutTexture[index])
         return;
     m_reportedWithoutTexture[index] = true;
-    owner->reportImageWithoutTexture(owner->resolveFromBaseDirectory(m_imageFileNames[index]));
+    const core::stringw image = owner->resolveFromBaseDirectory(m_imageFileNames[index]);
+    owner->reportImageWithoutTexture(image);
+    checks.reportedImages.push_back(content::SContentRef(owner, image).name);
 }
 
 void CAtlasTextureCollection::save(io::IXmlWriter* writer, u32)

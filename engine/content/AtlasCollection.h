@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace ketra::io
 {
@@ -72,6 +73,14 @@ public:
     // so the caller pushes the collection file's name around the call.
     // Reads nothing without an owning content manager.
     void load(io::IXmlReader* reader, u32 parameter = 0);
+    // The same for a collection whose file holds these bytes (the reader
+    // reads them).  When the owning manager's last load of this collection
+    // read the same bytes without a fault, and all it made is still as that
+    // load left it (its textures the cached ones, its regions without
+    // texture still its own), the collection takes that again instead of
+    // reading every region anew: a collection is named by every scene that
+    // uses it, and the answer could only be the same.
+    void load(io::IXmlReader* reader, const std::vector<u8>& fileBytes);
     // Writes the images and the regions for writing; nothing for null.
     void save(io::IXmlWriter* writer, u32 parameter = 0);
 
@@ -92,13 +101,23 @@ private:
         io::CDataDamage damage;
         std::unordered_set<std::u16string> imageFiles;
         std::unordered_set<std::u16string> regionNames;
+        // Whether every region gave a texture or was passed over as one no
+        // texture can be made for (only such a load is taken again).
+        bool complete = true;
+        std::vector<u32> regionsWithoutTexture;
+        std::vector<u32> reportedImages;
     };
+    struct SRecordedLoad;
+
+    void read(io::IXmlReader* reader, const std::vector<u8>* fileBytes);
+    bool takeRecordedLoad(const SRecordedLoad& record, const std::vector<u8>& fileBytes);
+    void recordLoad(const SLoadChecks& checks, const std::vector<u8>& fileBytes);
 
     void readImage(io::IXmlReader* reader, SLoadChecks& checks);
     void readRegion(io::IXmlReader* reader, SLoadChecks& checks);
     // A region of the image at the index (of this load) that no texture can
     // be made for (see CContentManager::makesNoImageTextures).
-    void passOverRegionWithoutTexture(const core::stringw& regionName, u32 index);
+    void passOverRegionWithoutTexture(const core::stringw& regionName, u32 index, SLoadChecks& checks);
 
     core::array<SAtlasRegion> m_regions;
     core::array<core::stringw> m_imageFileNames;

@@ -65,6 +65,7 @@ bool CContentManager::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
     m_videoDriver = nullptr;
     m_regionsWithoutTexture.clear();
     m_imagesReportedWithoutTexture.clear();
+    m_loadRecords.clear();
     return false;
 }
 
@@ -80,6 +81,7 @@ bool CContentManager::onVideoDriverCreated(CEventSystemVideoDriverCreated* creat
     // any other name until a collection is read again.
     m_regionsWithoutTexture.clear();
     m_imagesReportedWithoutTexture.clear();
+    m_loadRecords.clear();
     return false;
 }
 
@@ -260,6 +262,31 @@ void CContentManager::reportImageWithoutTexture(const core::stringw& imageFileNa
             LOG_WARNING);
 }
 
+bool CContentManager::holdsRegionWithoutTexture(u32 regionNameId, u32 collectionNameId) const
+{
+    const auto* node = m_regionsWithoutTexture.findNode(regionNameId);
+    return node && node->getValue() == collectionNameId;
+}
+
+bool CContentManager::isImageReportedWithoutTexture(u32 imageNameId) const
+{
+    return m_imagesReportedWithoutTexture.contains(imageNameId);
+}
+
+CContentManager::ILoadRecord* CContentManager::findLoadRecord(u32 type, u32 nameId) const
+{
+    const auto it = m_loadRecords.find({type, nameId});
+    return it == m_loadRecords.end() ? nullptr : it->second.get();
+}
+
+void CContentManager::setLoadRecord(u32 type, u32 nameId, std::unique_ptr<ILoadRecord> record)
+{
+    if (record)
+        m_loadRecords[{type, nameId}] = std::move(record);
+    else
+        m_loadRecords.erase({type, nameId});
+}
+
 bool CContentManager::isRegionWithoutTexture(u32 regionNameId) const
 {
     return !m_regionsWithoutTexture.empty() && m_regionsWithoutTexture.contains(regionNameId) &&
@@ -369,6 +396,7 @@ void CContentManager::clearCache()
     m_cache.clear();
     m_regionsWithoutTexture.clear();
     m_imagesReportedWithoutTexture.clear();
+    m_loadRecords.clear();
     for (auto types = cache.begin(); types != cache.end(); ++types)
         for (auto it = types->getValue().begin(); it != types->getValue().end(); ++it)
             it->getValue() = nullptr;

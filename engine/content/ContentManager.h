@@ -7,6 +7,10 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/EventSystem.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
 namespace ketra
 {
 namespace io
@@ -177,6 +181,25 @@ public:
     // of the image file are not shown.
     void reportImageWithoutTexture(const core::stringw& imageFileName);
 
+    // Whether the region's name is one that collection could not make (see
+    // addRegionWithoutTexture).
+    bool holdsRegionWithoutTexture(u32 regionNameId, u32 collectionNameId) const;
+    // Whether the image's regions have been reported as not shown.
+    bool isImageReportedWithoutTexture(u32 imageNameId) const;
+
+    // What the processor of a type made of a file last time, by the name id
+    // of the content, for a processor that can tell when a new request would
+    // make the same again and take it instead of reading the file anew.  The
+    // manager only keeps it: the record holds no reference to content, and
+    // the processor checks everything it relies on.  Null forgets; a driver
+    // change and clearCache forget them all.
+    struct ILoadRecord
+    {
+        virtual ~ILoadRecord() = default;
+    };
+    ILoadRecord* findLoadRecord(u32 type, u32 nameId) const;
+    void setLoadRecord(u32 type, u32 nameId, std::unique_ptr<ILoadRecord> record);
+
     bool onVideoDriverReleased(CEventSystemVideoDriverReleased* event);
     bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event);
 
@@ -194,6 +217,7 @@ private:
     core::map<u32, ContentCacheMap> m_cache;
     core::map<u32, u32> m_regionsWithoutTexture;
     core::map<u32, bool> m_imagesReportedWithoutTexture;
+    std::map<std::pair<u32, u32>, std::unique_ptr<ILoadRecord>> m_loadRecords;
 
     // The (type, name id) keys being loaded, innermost last.
     struct SLoadingKey

@@ -5,6 +5,7 @@
 #include "engine/content/FontBase.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
+#include "engine/io/BufferFile.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -12,6 +13,8 @@
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneFile.h"
+
+#include <vector>
 
 namespace ketra::content
 {
@@ -49,13 +52,28 @@ IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* fi
 IContentObject* CAtlasTextureCollectionProcessor::load(CContentManager* manager, io::IReadFile* file,
                                                        const SContentRef& ref)
 {
-    auto reader = core::adopt<io::IXmlReader>(createReader(file));
+    // The file's bytes, which tell the collection whether its last load can
+    // be taken again; the reader then reads them from the same place.
+    // A file that cannot go back is read from a copy of the bytes.
+    std::vector<u8> bytes;
+    core::ref_ptr<io::IReadFile> source = core::share(file);
+    const s32 start = file ? file->getPos() : 0;
+    if (file && file->getSize() > start)
+    {
+        bytes.resize(static_cast<size_t>(file->getSize() - start));
+        const s32 got = file->read(bytes.data(), static_cast<u32>(bytes.size()));
+        bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        if (!file->seek(start))
+            source = core::adopt<io::IReadFile>(
+                new io::CBufferFile(bytes.data(), static_cast<s32>(bytes.size()), file->getFileName(), false));
+    }
+    auto reader = core::adopt<io::IXmlReader>(createReader(source.get()));
     if (!reader)
         return nullptr;
     scene::CAtlasTextureCollection* collection = new scene::CAtlasTextureCollection(ref);
     if (manager)
         manager->pushBaseDirectory(file->getFileName());
-    collection->load(reader.get(), 0);
+    collection->load(reader.get(), bytes);
     if (manager)
         manager->popBaseDirectory();
     return collection;

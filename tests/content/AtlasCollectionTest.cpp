@@ -10,6 +10,7 @@
 #include "engine/video/CreationParameters.h"
 #include "engine/video/NullDriver.h"
 #include "engine/io/WriteFile.h"
+#include "engine/scene/SceneProcessors.h"
 #include "engine/core/XmlWriter.h"
 #include "tests/content/AtlasTestSupport.h"
 
@@ -281,6 +282,91 @@ TEST(AtlasCollection, RegionsTheDriverCannotShowAnswerNullWithoutASearch)
     EXPECT_NE(said.find("Content file not found: hero"), std::string::npos) << said;
     EXPECT_FALSE(files->opened.empty());
     whole.reset();
+    manager->clearCache();
+}
+
+// The engine's collection processor takes a collection's last load again
+// for the same bytes while the textures it made are still the cached ones;
+// changed bytes, a texture gone from the cache or a damaged file are read
+// anew (and a damaged one reported each time).
+TEST(AtlasCollection, TheSameBytesAreReadOnceWhileTheirTexturesStayCached)
+{
+    CDataFolder data("atlas-read-once");
+    SAtlasContent pictures;
+    pictures.writePng("atlas/one.png", 64, 64, opaque);
+    auto files = core::adopt(makeTestFileSystem());
+    auto driver = core::adopt(new CTextureDriver());
+    auto processors = core::adopt(new CTestProcessorsManager());
+    for (IContentProcessor* processor :
+         {static_cast<IContentProcessor*>(new CImageProcessor()),
+          static_cast<IContentProcessor*>(new CImageTextureProcessor(driver.get())),
+          static_cast<IContentProcessor*>(new CAtlasTestProcessor()),
+          static_cast<IContentProcessor*>(new CAtlasTextureCollectionProcessor(files.get()))})
+        processors->registerProcessor(core::adopt(processor).get());
+    auto manager = core::adopt(new CContentManager(driver.get(), files.get(), processors.get()));
+    const auto read = [&](std::string* said = nullptr) {
+        testing::internal::CaptureStdout();
+        auto object = core::adopt(manager->getContent(CT_ATLAS_COLLECTION, w("atlas/set.xml"), false));
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (said)
+            *said += out;
+        auto* collection = dynamic_cast<CAtlasTextureCollection*>(object.get());
+        return collection ? core::share(collection) : core::ref_ptr<CAtlasTextureCollection>();
+    };
+    const std::string whole = "<AtlasTextureCollection><a f=\"one.png\"/><t n=\"hero\" r=\"0 0 32 32\"/>"
+                              "<t n=\"tree\" r=\"32 0 64 16\"/></AtlasTextureCollection>";
+    data.write("atlas/set.xml", whole);
+
+    const auto first = read();
+    ASSERT_NE(first.get(), nullptr);
+    SAtlasTexture* hero = cached(manager.get(), "hero");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(first->getAtlasTextures().size(), 2u);
+    EXPECT_EQ(first->getAtlasTextures()[0], hero);
+
+    // Taken again: the cached textures themselves, the same image.
+    const auto second = read();
+    ASSERT_NE(second.get(), nullptr);
+    EXPECT_NE(second.get(), first.get());
+    ASSERT_EQ(second->getAtlasTextures().size(), 2u);
+    EXPECT_EQ(second->getAtlasTextures()[0], hero);
+    EXPECT_EQ(second->getAtlasTextures()[1], cached(manager.get(), "tree"));
+    ASSERT_EQ(second->getImageTextures().size(), 1u);
+    EXPECT_EQ(second->getImageTextures()[0], first->getImageTextures()[0]);
+    EXPECT_EQ(second->getImageFileNames()[0], w("one.png"));
+
+    // Other bytes are read: the new region is made (the cache keeps the
+    // first of a name).
+    data.write("atlas/set.xml", "<AtlasTextureCollection><a f=\"one.png\"/><t n=\"hero\" r=\"0 0 16 16\"/>"
+                                "</AtlasTextureCollection>");
+    const auto changed = read();
+    ASSERT_NE(changed.get(), nullptr);
+    ASSERT_EQ(changed->getAtlasTextures().size(), 1u);
+    EXPECT_NE(changed->getAtlasTextures()[0], hero);
+    expectRect(changed->getAtlasTextures()[0].get(), 0.0f, 0.0f, 0.25f, 0.25f);
+    EXPECT_EQ(cached(manager.get(), "hero"), hero);
+
+    // A texture let go of by the cache is made again, and cached.
+    data.write("atlas/set.xml", whole);
+    read();
+    manager->removeFromCache(cached(manager.get(), "tree"));
+    ASSERT_EQ(cached(manager.get(), "tree"), nullptr);
+    const auto renewed = read();
+    ASSERT_NE(renewed.get(), nullptr);
+    ASSERT_NE(cached(manager.get(), "tree"), nullptr);
+    EXPECT_EQ(renewed->getAtlasTextures()[1], cached(manager.get(), "tree"));
+    expectRect(cached(manager.get(), "tree"), 0.5f, 0.0f, 1.0f, 0.25f);
+    manager->clearCache();
+    ASSERT_NE(read().get(), nullptr);
+    EXPECT_NE(cached(manager.get(), "hero"), nullptr);
+
+    // A damaged file is read, and its damage said, on every request.
+    data.write("atlas/set.xml", "<AtlasTextureCollection><a f=\"one.png\"/><t n=\"hero\" r=\"0 0 32\"/>"
+                                "</AtlasTextureCollection>");
+    std::string said;
+    read(&said);
+    read(&said);
+    EXPECT_EQ(countOf(said, "is not four numbers"), 2u) << said;
     manager->clearCache();
 }
 
