@@ -21,7 +21,10 @@ set(KETRA_WHOLE_LIBRARIES ketra_scene ketra_gui ketra_particles ketra_audio ketr
 # sloppiness for them), so within one build folder a rebuild takes its
 # objects from the cache, while another checkout compiles them again.
 # -DKETRA_PCH=OFF compiles every source as before, from the headers alone.
-option(KETRA_PCH "Compile the headers most sources share once per build tree" ON)
+# Only clang takes them: gcc loads the whole of a precompiled header (some
+# 100 MB for these) into every source, and its large batches compile no
+# faster with one, the libraries' even slower.
+option(KETRA_PCH "Compile the headers most sources share once per build tree (clang)" ON)
 # The headers keep their warnings: the precompiled header is not made a
 # system header.
 set(CMAKE_PCH_PROLOGUE "")
@@ -37,7 +40,7 @@ set(KETRA_PCH_HEADERS_tests <gtest/gtest.h> ${KETRA_PCH_STD_HEADERS} <chrono> <f
 # KIND (see above).  The holder is made on first use, in the folder of that
 # use (the tests' one where GoogleTest is found).
 function(ketra_pch target kind)
-  if(NOT KETRA_PCH)
+  if(NOT KETRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   set(holder ketra_pch_${kind})
@@ -201,6 +204,8 @@ function(ketra_test_path target scope macro path)
 $<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},KETRA_TEST_PATHS>>,\n>
 ")
     target_sources(${target} PRIVATE "${file}")
+    # It defines a few texts and needs no precompiled header.
+    set_source_files_properties("${file}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set_target_properties(${target} PROPERTIES KETRA_TEST_PATHS_FILE "${file}")
   endif()
   set_property(TARGET ${target} APPEND PROPERTY KETRA_TEST_PATHS "KETRA_TEST_PATH(${symbol}, \"${path}\")")
