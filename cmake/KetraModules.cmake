@@ -8,6 +8,67 @@
 # its objects, or the registrations would be left out.
 set(KETRA_WHOLE_LIBRARIES ketra_scene ketra_gui ketra_particles ketra_audio ketra_device)
 
+# Precompiled headers: the headers most sources of a kind share (the
+# standard library's, the engine's core and, for the tests, GoogleTest and
+# tests/TestPrinters.h) are compiled once per build tree and kind of code,
+# by a holder target (ketra_pch_<kind>) whose compile flags are those of the
+# sources that take its header: the libraries' ("library"), the fuzz copies'
+# ("fuzz") and the test programs' own code ("tests").  The holders compile
+# without the compiler cache: a precompiled header holds the paths of the
+# headers it was made from, and one served to another checkout would name
+# that checkout's files.  The sources that take it are cached as before,
+# keyed on the precompiled header's bytes (the test command sets ccache's
+# sloppiness for them), so within one build folder a rebuild takes its
+# objects from the cache, while another checkout compiles them again.
+# -DKETRA_PCH=OFF compiles every source as before, from the headers alone.
+# Only clang takes them: gcc loads the whole of a precompiled header (some
+# 100 MB for these) into every source, and its large batches compile no
+# faster with one, the libraries' even slower.
+option(KETRA_PCH "Compile the headers most sources share once per build tree (clang)" ON)
+# The headers keep their warnings: the precompiled header is not made a
+# system header.
+set(CMAKE_PCH_PROLOGUE "")
+set(KETRA_PCH_STD_HEADERS <algorithm> <atomic> <cmath> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+    <mutex> <optional> <set> <sstream> <string> <string_view> <unordered_map> <utility> <vector>)
+set(KETRA_PCH_HEADERS_library ${KETRA_PCH_STD_HEADERS}
+    [["engine/core/Logger.h"]] [["engine/core/PropertyContainer.h"]] [["engine/core/XmlReader.h"]])
+set(KETRA_PCH_HEADERS_fuzz ${KETRA_PCH_HEADERS_library})
+set(KETRA_PCH_HEADERS_tests <gtest/gtest.h> ${KETRA_PCH_STD_HEADERS} <chrono> <filesystem> <fstream>
+    [["tests/TestPrinters.h"]] [["engine/core/RefPtr.h"]])
+
+# ketra_pch(TARGET KIND): TARGET's sources take the precompiled header of
+# KIND (see above).  The holder is made on first use, in the folder of that
+# use (the tests' one where GoogleTest is found).
+function(ketra_pch target kind)
+  if(NOT KETRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(holder ketra_pch_${kind})
+  if(NOT TARGET ${holder})
+    set(source "${CMAKE_BINARY_DIR}/pch/${holder}.cpp")
+    file(GENERATE OUTPUT "${source}" CONTENT "// Written by the build: the holder of a precompiled header.\n")
+    add_library(${holder} OBJECT "${source}")
+    target_include_directories(${holder} PRIVATE ${PROJECT_SOURCE_DIR})
+    # The sources that take the header link the platform layer (its
+    # libraries' compile flags come with it) and, for the tests, GoogleTest.
+    target_link_libraries(${holder} PRIVATE ketra_platform)
+    if(kind STREQUAL "tests")
+      target_link_libraries(${holder} PRIVATE GTest::gtest Threads::Threads)
+      ketra_test_code(${holder})
+    elseif(kind STREQUAL "fuzz")
+      target_compile_options(${holder} PRIVATE ${KETRA_FUZZ_COMPILE_OPTIONS})
+    endif()
+    # Without the time of each header in it, the same headers give the same
+    # bytes, and the objects made with it come from the cache again.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${holder} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+    set_target_properties(${holder} PROPERTIES CXX_COMPILER_LAUNCHER "" C_COMPILER_LAUNCHER "")
+    target_precompile_headers(${holder} PRIVATE ${KETRA_PCH_HEADERS_${kind}})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
 # FUZZED names (regular expressions over the source paths) the sources whose
 # code the fuzz targets reach: the readers and parsers of outside input.
 function(ketra_library target)
@@ -41,6 +102,7 @@ function(ketra_library target)
     add_library(${target} STATIC ${batches})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${deps})
+    ketra_library_pch(${target} library)
   endif()
   if(NOT KETRA_FUZZ)
     return()
@@ -95,18 +157,33 @@ function(ketra_library target)
     add_library(${target}_shared OBJECT ${shared})
     target_include_directories(${target}_shared PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target}_shared PRIVATE ${ARG_DEPS})
+    ketra_library_pch(${target}_shared library)
     set(shared_objects $<TARGET_OBJECTS:${target}_shared>)
   endif()
   add_library(${target} STATIC ${fuzzed} ${shared_objects})
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${deps})
+  if(fuzzed)
+    ketra_library_pch(${target} library)
+  endif()
   add_library(${target}_fuzz STATIC ${fuzzed} ${shared_objects})
   set_target_properties(${target}_fuzz PROPERTIES LINKER_LANGUAGE CXX)
   # Only the fuzz copy's own sources take the options, not the shared objects.
   target_compile_options(${target}_fuzz PRIVATE ${KETRA_FUZZ_COMPILE_OPTIONS})
   target_include_directories(${target}_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target}_fuzz PUBLIC ${fuzz_deps})
+  if(fuzzed)
+    ketra_library_pch(${target}_fuzz fuzz)
+  endif()
+endfunction()
+
+# The libraries take the precompiled header of their kind, but for the
+# platform layer, whose flags the holders take.
+function(ketra_library_pch target kind)
+  if(NOT target MATCHES "^ketra_platform")
+    ketra_pch(${target} ${kind})
+  endif()
 endfunction()
 
 # ketra_test_path(TARGET PRIVATE|PUBLIC MACRO PATH): the target's sources
@@ -127,6 +204,8 @@ function(ketra_test_path target scope macro path)
 $<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},KETRA_TEST_PATHS>>,\n>
 ")
     target_sources(${target} PRIVATE "${file}")
+    # It defines a few texts and needs no precompiled header.
+    set_source_files_properties("${file}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set_target_properties(${target} PROPERTIES KETRA_TEST_PATHS_FILE "${file}")
   endif()
   set_property(TARGET ${target} APPEND PROPERTY KETRA_TEST_PATHS "KETRA_TEST_PATH(${symbol}, \"${path}\")")
@@ -245,9 +324,14 @@ set(KETRA_CPU_RECORD "${CMAKE_BINARY_DIR}/test-cpu.txt")
 # Compiles every source of a test program with tests/TestPrinters.h in front,
 # so a failing comparison of the engine's value types prints their values.
 # The header is found on the include path (the checkout's root), so the
-# compile line names no folder of the checkout.
+# compile line names no folder of the checkout.  A test program that takes
+# the tests' precompiled header (ketra_pch) finds it in there, in front of
+# each source all the same.
 function(ketra_test_printers target)
-  target_compile_options(${target} PRIVATE "SHELL:-include tests/TestPrinters.h")
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT reused STREQUAL "ketra_pch_tests")
+    target_compile_options(${target} PRIVATE "SHELL:-include tests/TestPrinters.h")
+  endif()
 endfunction()
 
 # The tests' own code may be built with flags of its own (the test command
@@ -276,13 +360,14 @@ function(ketra_test_folder name dir)
   ketra_batch_sources(srcs test_${name} ${srcs})
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  ketra_test_code(test_${name})
+  ketra_pch(test_${name} tests)
   ketra_test_printers(test_${name})
   ketra_test_path(test_${name} PRIVATE KETRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   # Linked at a fixed address, a test executable starts without the loader
   # first patching its half a million absolute pointers and copying the
   # pages they sit on.
   target_link_options(test_${name} PRIVATE -no-pie)
-  ketra_test_code(test_${name})
   # The tests are listed when CTest starts (when the executable is newer
   # than the last listing).
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")

@@ -11,6 +11,10 @@ bash "$ROOT/scripts/install-deps.sh"
 LAUNCHER=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+  # Sources compiled with a precompiled header are cached too (ketra_pch in
+  # cmake/KetraModules.cmake): added to what the cache is set to ignore.
+  CCACHE_SLOPPINESS="$(ccache -k sloppiness 2>/dev/null || true)"
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRA_TESTS=OFF "${LAUNCHER[@]}" >/dev/null

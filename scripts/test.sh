@@ -22,6 +22,10 @@ bash "$ROOT/scripts/install-deps.sh"
 LAUNCHER=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+  # Sources compiled with a precompiled header are cached too (ketra_pch in
+  # cmake/KetraModules.cmake): added to what the cache is set to ignore.
+  CCACHE_SLOPPINESS="$(ccache -k sloppiness 2>/dev/null || true)"
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
@@ -94,11 +98,11 @@ cd "$BUILD"
 status=0
 
 # The engine's unit tests again in the build the game ships (the default
-# compiler at -O2, RelWithDebInfo, as scripts/run-game.sh builds it), beside
-# the game's tests compiled there: a fault that only shows without the
-# sanitizers (undefined behaviour the optimiser uses, an address reused at
-# once) fails the run too.  A whole run does it; a run given ctest arguments
-# only when KETRA_SHIPPED_TESTS=1 (KETRA_SHIPPED_TESTS=0 leaves it out).
+# compiler at -O2, RelWithDebInfo, as scripts/run-game.sh builds it): a fault
+# that only shows without the sanitizers (undefined behaviour the optimiser
+# uses, an address reused at once) fails the run too.  A whole run does it;
+# a run given ctest arguments only when KETRA_SHIPPED_TESTS=1
+# (KETRA_SHIPPED_TESTS=0 leaves it out).
 SHIPPED="${KETRA_SHIPPED_BUILD:-$ROOT/build-shipped}"
 SHIPPED_TESTS="${KETRA_SHIPPED_TESTS:-$([ $# -eq 0 ] && echo 1 || echo 0)}"
 shipped_part() {
@@ -106,18 +110,22 @@ shipped_part() {
   SHIPPED_START=$SECONDS
   SHIPPED_CPU_START=$(children_cpu)
   ENGINE_TESTS="platform core io video video_d3d video_opengl particles device scene content gui audio"
-  GAME_TESTS="game_shell game_gameplay game_level game_units game_objects game_scripts game_player"
-  # The campaign explorer and the data set it plays are built here too, so
-  # the explorer's run below measures the exploration alone.
-  targets=(nimbara-level-explorer nimbara_data)
-  for folder in $ENGINE_TESTS $GAME_TESTS; do targets+=("test_$folder"); done
-  # The libraries, the game and its tools as the game ships them; the tests'
-  # own code unoptimised (it compiles in a fraction of the time, and the
-  # work it drives runs in the libraries).  The data set is the one the
+  # The game, and the campaign explorer and the data set it plays, are built
+  # here too, so the explorer's run below measures the exploration alone.
+  # Only the tests run here are built: the game's own tests run in the
+  # sanitizer build.
+  targets=(nimbara nimbara-level-explorer nimbara_data)
+  for folder in $ENGINE_TESTS; do targets+=("test_$folder"); done
+  # The libraries, the game and its tools as the game ships them, but with
+  # debug information that names functions, files and lines and leaves out
+  # the variables (the same machine code; it compiles a fifth faster); the
+  # tests' own code unoptimised (it compiles in a fraction of the time, and
+  # the work it drives runs in the libraries).  The data set is the one the
   # sanitizer build has just made and checked, copied: the generator gives
   # the same bytes whichever compiler built it, so it is neither built nor
   # run again here (the folder goes back to its own once the part is over).
   cmake -S "$ROOT" -B "$SHIPPED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRA_TESTS=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DKETRA_TEST_CODE_FLAGS="-O0;-g1" -DKETRA_DATA_FROM="$BUILD/gamedata" "${LAUNCHER[@]}" >/dev/null
   : >"$SHIPPED/test-run.txt"
   if cmake --build "$SHIPPED" -j "$SHIPPED_JOBS" --target "${targets[@]}"; then
