@@ -85,7 +85,9 @@ bool GObjectStoneGatesNode::update(u32 elapsedMs)
 
 void GObjectStoneGatesNode::setFocused(bool focused)
 {
-    if (!m_gameScene)
+    // Machinery bound through this class that takes no press (a lift's
+    // winch) says nothing about a way.
+    if (!m_gameScene || !canBeHit())
         return;
     m_focusedFlag = focused;
     m_gameScene->setCursor(focused ? CK_HIT : CK_NORMAL);

@@ -526,9 +526,6 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
     // Found and not mended yet: each is told once it is.
     const char* const open = "not mended yet";
     const std::vector<SMeantOnGround> stillOpen = {
-        // The winch binds as a map object through the stone gates' template,
-        // whose picture is larger than the winch's node.
-        {15, "objects/18winch", "road", open},
         {21, "fields/20mine", "road", open},
     };
     meant.insert(meant.end(), stillOpen.begin(), stillOpen.end());
