@@ -106,11 +106,13 @@ TEST_F(Level15DataTest, TheLiftRunsOnTheLevelsOwnNodes)
     EXPECT_FALSE(stone->isVisible());
 
     // The winch beside the lift is map object 4, in a look of its own that
-    // turns while the lift runs.
+    // turns while the lift runs; it takes no press, also once the dialog
+    // has let the map's things be pressed.
     ASSERT_GE(scene->getMapObjects().size(), 5u);
     game::GObjectNode* winch = scene->getMapObjects()[4];
     EXPECT_STREQ(winch->getName().getText().c_str(), "18winch");
     EXPECT_STREQ(winch->getTemplateName().getText().c_str(), "winch");
+    EXPECT_FALSE(winch->canBeHit());
     auto turning = [winch] {
         const scene::CAnimator* state = winch->getCurrentAnimator();
         return state && state->getName() == core::NameId("work");
