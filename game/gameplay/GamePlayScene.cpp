@@ -130,6 +130,8 @@ const SObjectBinding kObjectBindings[] = {
     {"stone_bridge", castObject<GObjectStoneBridgeNode>},
     {"stone_bridge1", castObject<GObjectStoneBridgeNode>},
     {"stone_gates", castObject<GObjectStoneGatesNode>},
+    // A lift's winch, which its level turns with its own states.
+    {"winch", castObject<GObjectStoneGatesNode>},
     {"stone_button", castObject<GObjectStoneButtonNode>},
     {"lair", castObject<GObjectLairNode>},
     {"lair_yeti", castObject<GObjectLairNode>},

@@ -24,6 +24,10 @@ scene::CBaseNode* GObjectStoneGatesNode::clone(scene::CBaseNode* parent, scene::
 void GObjectStoneGatesNode::init(GLevelServices* scene)
 {
     bindObject(scene);
+    // Machinery the level binds through this class and marks as taking no
+    // press (a lift's winch) stays out of the pointer's reach for good.
+    if (!canBeHit())
+        setHitAllowed(false);
     m_active = true;
     m_stage = 0;
     m_dustTimer = 0;
@@ -85,7 +89,8 @@ bool GObjectStoneGatesNode::update(u32 elapsedMs)
 
 void GObjectStoneGatesNode::setFocused(bool focused)
 {
-    if (!m_gameScene)
+    // Machinery that takes no press says nothing about a way.
+    if (!m_gameScene || !isHitAllowed())
         return;
     m_focusedFlag = focused;
     m_gameScene->setCursor(focused ? CK_HIT : CK_NORMAL);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/scene/Animator.h"
 #include "engine/scene/ControlNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
@@ -83,8 +84,8 @@ TEST_P(Levels11To17DataTest, EverythingTheScriptBindsToIsThere)
 
 INSTANTIATE_TEST_SUITE_P(Levels, Levels11To17DataTest, ::testing::ValuesIn(kLevels11To17Needs), game::test::levelName<SLevels11To17Needs>);
 
-// Level 15 on its own data: pushing the block aside lifts the stone at once
-// and opens the lift gate 5.5 seconds later.
+// Level 15 on its own data: pushing the block aside lifts the stone at once,
+// turns the winch and opens the lift gate 5.5 seconds later.
 class Level15DataTest : public game::test::CLevelDataTest
 {
 protected:
@@ -104,12 +105,28 @@ TEST_F(Level15DataTest, TheLiftRunsOnTheLevelsOwnNodes)
     ASSERT_NE(stone, nullptr);
     EXPECT_FALSE(stone->isVisible());
 
+    // The winch beside the lift is map object 4, in a look of its own that
+    // turns while the lift runs; it takes no press, also once the dialog
+    // has let the map's things be pressed.
+    ASSERT_GE(scene->getMapObjects().size(), 5u);
+    game::GObjectNode* winch = scene->getMapObjects()[4];
+    EXPECT_STREQ(winch->getName().getText().c_str(), "18winch");
+    EXPECT_STREQ(winch->getTemplateName().getText().c_str(), "winch");
+    EXPECT_FALSE(winch->canBeHit());
+    auto turning = [winch] {
+        const scene::CAnimator* state = winch->getCurrentAnimator();
+        return state && state->getName() == core::NameId("work");
+    };
+    EXPECT_FALSE(turning());
+
     scene->getMapObjects()[0]->setActive(false);
     m_runner->tick(60);
     EXPECT_TRUE(stone->isVisible());
     EXPECT_TRUE(scene->getMapObjects()[1]->isActive());
+    EXPECT_TRUE(turning());
     m_runner->tick(5600);
     EXPECT_FALSE(scene->getMapObjects()[1]->isActive());
+    EXPECT_FALSE(turning());
 }
 
 // The block's button that calls its waiting worker home lies on the lift

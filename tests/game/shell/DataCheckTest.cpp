@@ -513,7 +513,7 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
     ASSERT_NE(startedBuiltGame(), nullptr);
     const char* const jam = "a log jam across the river stops the ship, on no road";
     const char* const twoRoads = "one picture shuts two roads and lies between them";
-    std::vector<SMeantOnGround> meant = {
+    const std::vector<SMeantOnGround> meant = {
         {20, "objects/4jam1", "water", jam},
         {20, "objects/4jam1", "road", jam},
         {20, "objects/9jam2", "water", jam},
@@ -523,15 +523,6 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
         {48, "objects/7slideN", "road", twoRoads},
         {49, "objects/8pineN", "road", twoRoads},
     };
-    // Found and not mended yet: each is told once it is.
-    const char* const open = "not mended yet";
-    const std::vector<SMeantOnGround> stillOpen = {
-        // The winch binds as a map object through the stone gates' template,
-        // whose picture is larger than the winch's node.
-        {15, "objects/18winch", "road", open},
-        {21, "fields/20mine", "road", open},
-    };
-    meant.insert(meant.end(), stillOpen.begin(), stillOpen.end());
     const std::vector<std::string> problems =
         checkThingsOnGround(*startedBuiltGame(), meant, 8, std::filesystem::path(KETRA_SOURCE_DIR) / "data");
     EXPECT_TRUE(problems.empty()) << problems.size() << " faults:\n" << joined(problems);
