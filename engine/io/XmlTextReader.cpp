@@ -77,6 +77,10 @@ inline const C* skipUntil(const C* p, const C* end, u8 classes)
     return p;
 }
 
+// Zero bytes kept past the end of 8-bit text, so that a copy may read a
+// block of sixteen bytes from any character of the text on.
+constexpr size_t kTextTailBytes = 16;
+
 // The same over 8-bit text, four characters a look while none stops it.
 inline const u8* skipUntil(const u8* p, const u8* end, u8 classes)
 {
@@ -241,9 +245,11 @@ void CXmlTextReader::loadText(IReadFile* file)
     const s32 fileSize = file->getSize();
     if (fileSize <= 0)
         return;
-    // Room for the bytes and four zero bytes after them, as 16-bit units so
-    // that UTF-16 little-endian text can be used where it lies.
-    const size_t units = (static_cast<size_t>(fileSize) + 4) / 2 + 1;
+    // Room for the bytes and a zero tail of kTextTailBytes after them (block
+    // copies read into it, the UTF-8 decoding looks up to four bytes ahead),
+    // as 16-bit units so that UTF-16 little-endian text can be used where it
+    // lies.
+    const size_t units = (static_cast<size_t>(fileSize) + kTextTailBytes) / 2 + 1;
     std::unique_ptr<c16[]> storage(new (std::nothrow) c16[units]);
     if (!storage)
     {
@@ -591,19 +597,13 @@ inline void CXmlTextReader::setNodeText(const STextRange& range)
     m_nodeNameMade = false;
 }
 
-inline void CXmlTextReader::makeText(const STextRange& range, core::stringw& out) const
+void CXmlTextReader::makeText(const STextRange& range, core::stringw& out) const
 {
     if (m_narrowText)
     {
         const u8* begin = static_cast<const u8*>(range.begin);
         if (range.firstAmp == STextRange::kNoEntities)
-        {
-            // The buffer holds four zero bytes past the text.
-            if (textEnd<u8>() + 4 - begin >= 16)
-                out.assignBytesInBlocks(begin, range.length);
-            else
-                assignText(out, begin, begin + range.length);
-        }
+            out.assignBytesInBlocks(begin, range.length); // the zero tail backs the last block
         else
             replaceEntities(begin, begin + range.length, begin + range.firstAmp, out);
         return;
@@ -746,13 +746,26 @@ u32 CXmlTextReader::findAttribute(const core::stringw& name) const
     return m_attributeCount;
 }
 
+const core::stringw& CXmlTextReader::madeTextAside(const STextRange& range, bool& made, core::stringw& text) const
+{
+    makeText(range, text);
+    made = true;
+    return text;
+}
+
 inline const core::stringw& CXmlTextReader::madeText(const STextRange& range, bool& made, core::stringw& text) const
 {
-    if (!made)
-    {
-        makeText(range, text);
-        made = true;
-    }
+    if (made)
+        return text;
+    // The common case, widened here: 8-bit text without references into a
+    // string that has the room already (it never shrinks, and its slot is
+    // reused from node to node).  The rest is made aside.
+    const u32 length = range.length;
+    const u32 room = length < 16 ? 17 : length + 1;
+    if (!m_narrowText || range.firstAmp != STextRange::kNoEntities || text.getAllocated() < room)
+        return madeTextAside(range, made, text);
+    text.assignBytesInBlocks(static_cast<const u8*>(range.begin), length);
+    made = true;
     return text;
 }
 

@@ -109,6 +109,9 @@ private:
     void makeText(const STextRange& range, core::stringw& out) const;
     // The text made of the range, made now unless `made` says it was.
     const core::stringw& madeText(const STextRange& range, bool& made, core::stringw& text) const;
+    // As madeText for a text not yet made, out of the getters' way.
+    [[gnu::noinline]] const core::stringw& madeTextAside(const STextRange& range, bool& made,
+                                                         core::stringw& text) const;
     // The text from begin to end with the entities of the table replaced;
     // firstAmp is its first '&'.
     template <typename C>
