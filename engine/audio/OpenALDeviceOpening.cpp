@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include "engine/core/RefPtr.h"
+#include "engine/platform/LargePageHeap.h"
 #include "engine/platform/SoundSystem.h"
 
 namespace ketra::audio
@@ -45,6 +46,10 @@ COpenALDeviceOpening::SResult COpenALDeviceOpening::openDeviceAndContext()
 
 u32 COpenALDeviceOpening::run()
 {
+    // Making the context clears several megabytes of mixing state in this
+    // thread's own heap: on pages the system may make large that is a few
+    // page faults instead of one for every 4 KB.
+    platform::prepareThreadHeapForLargeBlocks();
     m_result = openDeviceAndContext();
     return 0;
 }

@@ -442,20 +442,14 @@ void GGameController::startImagePreload()
             if (!logo.image.empty())
                 names.push_back(logo.image);
     };
-    // What the first frame shows: the first scene's pictures and its first
-    // logo.  The other logos come after the first frame is presented.
-    auto collect = [collectLogos](io::IFileSystem* files, core::array<core::stringw>& names) {
+    // What the first frame shows: the first scene's pictures.  The logos
+    // come after the first frame is presented (the first one is chosen
+    // then, and fades in from transparent).
+    auto collect = [](io::IFileSystem* files, core::array<core::stringw>& names) {
         content::CImagePreloader::collectImageFiles(files, core::stringw(kFirstScene), names);
-        core::array<core::stringw> logos;
-        collectLogos(files, logos);
-        if (!logos.empty())
-            names.push_back(logos[0]);
     };
     auto collectLater = [collectLogos](io::IFileSystem* files, core::array<core::stringw>& names) {
-        core::array<core::stringw> logos;
-        collectLogos(files, logos);
-        for (u32 i = 1; i < logos.size(); ++i)
-            names.push_back(logos[i]);
+        collectLogos(files, names);
     };
     // The window's making keeps one processor busy.  Only the processors
     // the process may run on count: a game pinned to one core decodes on

@@ -49,6 +49,15 @@ bool GLogosScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA*
     GBaseScene::OnEventSceneNotifyNavigateComplete(event);
     if (event && event->arriving == this)
     {
+        // The first picture fades in from transparent, so the first frame
+        // shows only the backdrop: the picture is chosen (and its texture
+        // made) once that frame is on the screen.
+        const GGameController* controller = GGameController::getInstance();
+        if (controller && controller->getFramesPresented() == 0)
+        {
+            m_firstPictureWaits = true;
+            return true;
+        }
         selectNextLogo();
         return true;
     }
@@ -87,6 +96,17 @@ core::ref_ptr<scene::CSceneNode> loadMenuWithoutIntro(GGameController* controlle
 bool GLogosScene::update(u32 elapsedMs)
 {
     GBaseScene::update(elapsedMs);
+    if (m_firstPictureWaits)
+    {
+        // A run that draws no frames does not hold the pictures back long.
+        const GGameController* controller = GGameController::getInstance();
+        m_firstPictureWaitedMs += elapsedMs;
+        if (controller && controller->getFramesPresented() == 0 && m_firstPictureWaitedMs < kFirstPictureWaitMs)
+            return true;
+        m_firstPictureWaits = false;
+        selectNextLogo();
+        return true;
+    }
     m_remaining -= static_cast<s32>(elapsedMs);
     if (m_remaining >= 0)
         return true;

@@ -58,6 +58,7 @@ private:
         bool done;
     };
     static SPreloadStage s_preloadStages[3];
+    static constexpr ketra::u32 kFirstPictureWaitMs = 100;
 
     void runNextPreloadStage();
     void preloadStage1() {}
@@ -71,6 +72,10 @@ private:
     ketra::scene::CSpriteNode* m_previous = nullptr;
     ketra::scene::CSpriteNode* m_current = nullptr;
     bool m_finished = false;
+    // The first picture waits for the scene's first frame to be presented
+    // (for at most kFirstPictureWaitMs of updates).
+    bool m_firstPictureWaits = false;
+    ketra::u32 m_firstPictureWaitedMs = 0;
     // The intro is asked for once: when it does not open, the main menu
     // follows in its place.
     bool m_introAsked = false;

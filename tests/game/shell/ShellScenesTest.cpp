@@ -131,6 +131,23 @@ TEST_F(ShellScenes, LogosFollowOneAnotherWithTheirTimesAndSwapStates)
     EXPECT_LE(game.gameTime() - finished, 1000u + 30u + 30u);
 }
 
+TEST_F(ShellScenes, TheFirstPictureIsChosenOnceTheFirstFrameIsOnTheScreen)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "pictures need textures: OpenGL on an X display";
+    CGameDriver& game = start();
+    ASSERT_TRUE(game.advanceUntil([&] { return game.controller()->getFramesPresented() > 0; }));
+    // The first frame shows the backdrop alone: the picture fades in from
+    // transparent, so nothing of it is made before that frame.
+    EXPECT_EQ(texture("Scene/Logo2"), nullptr);
+    EXPECT_EQ(current<GLogosScene>()->getRemaining(), 0);
+    EXPECT_EQ(GLogosScene::getPreloadStagesRun(), 0u);
+    // It follows with the next update, with its whole time to show.
+    ASSERT_TRUE(game.advanceUntil([&] { return texture("Scene/Logo2") != nullptr; }, 100));
+    EXPECT_EQ(current<GLogosScene>()->getRemaining(), 600);
+    EXPECT_EQ(tint("Scene/Logo2"), kSwap0Tint);
+}
+
 TEST_F(ShellScenes, AClickCutsASkippablePictureShort)
 {
     if (!hasDisplay())
