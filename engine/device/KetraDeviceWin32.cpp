@@ -1,6 +1,7 @@
 #include "engine/device/KetraDeviceWin32.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Logger.h"
@@ -803,10 +804,22 @@ s64 CKetraDeviceWin32::onSystemCommand(const SWindowMessage& message)
     case platform::SC_KEYMENU_COMMAND:
         return fullscreen ? 1 : defaultWindowProc(message);
     case platform::SC_CLOSE_COMMAND:
-        logLine("SC_CLOSE command received", LOG_INFO);
+    {
+        // Who asked: a close nobody meant is traced to its sender.
+        std::string line = "SC_CLOSE command received";
+        if (message.origin)
+        {
+            line += std::string(" (from the ") + message.origin;
+            if (message.originSignal)
+                line += " " + std::to_string(message.originSignal) + ", sent by process " +
+                        std::to_string(message.originProcess);
+            line += ")";
+        }
+        logLine(line.c_str(), LOG_INFO);
         if (postEvent(new CEventSystemFlowCloseRequest()))
             return 0;
         return defaultWindowProc(message);
+    }
     case platform::SC_SCREENSAVE_COMMAND:
     case platform::SC_MONITORPOWER_COMMAND:
         logLine("SC_SCREENSAVE or SC_MONITORPOWER command received", LOG_INFO);

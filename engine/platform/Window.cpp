@@ -33,13 +33,17 @@ std::uint16_t g_keyCharacters[256] = {};
 
 // Set by SIGTERM and SIGINT; the message loop turns it into a close request.
 volatile std::sig_atomic_t g_closeSignal = 0;
+// The process that sent it (0 when the kernel or the terminal did).
+volatile std::sig_atomic_t g_closeSender = 0;
 
-extern "C" void onCloseSignal(int)
+extern "C" void onCloseSignal(int signal, siginfo_t* info, void*)
 {
-    g_closeSignal = 1;
+    g_closeSender = info ? static_cast<std::sig_atomic_t>(info->si_pid) : 0;
+    g_closeSignal = signal;
 }
 
-void pushCommand(std::uint32_t windowId, std::uint32_t command);
+void pushCommand(std::uint32_t windowId, std::uint32_t command, const char* origin = nullptr, std::int32_t signal = 0,
+                 std::int32_t sender = 0);
 } // namespace
 
 // Ending the program by signal closes it as its window's close box would, so
@@ -55,8 +59,8 @@ void installCloseSignals()
             current.sa_handler != SIG_DFL)
             continue;
         struct sigaction handler{};
-        handler.sa_handler = onCloseSignal;
-        handler.sa_flags = SA_RESETHAND | SA_RESTART;
+        handler.sa_sigaction = onCloseSignal;
+        handler.sa_flags = SA_RESETHAND | SA_RESTART | SA_SIGINFO;
         sigemptyset(&handler.sa_mask);
         ::sigaction(signal, &handler, nullptr);
     }
@@ -71,9 +75,10 @@ bool takeCloseSignal()
 {
     if (!g_closeSignal)
         return false;
+    const std::int32_t signal = g_closeSignal, sender = g_closeSender;
     g_closeSignal = 0;
     if (!g_windowIds.empty())
-        pushCommand(g_windowIds.front(), SC_CLOSE_COMMAND);
+        pushCommand(g_windowIds.front(), SC_CLOSE_COMMAND, "signal", signal, sender);
     else
         postQuitMessage(0);
     return true;
@@ -246,12 +251,16 @@ void pushActivation(std::uint32_t windowId, bool active)
     g_queue.push_back(m);
 }
 
-void pushCommand(std::uint32_t windowId, std::uint32_t command)
+void pushCommand(std::uint32_t windowId, std::uint32_t command, const char* origin, std::int32_t signal,
+                 std::int32_t sender)
 {
     SWindowMessage m;
     m.type = EWindowMessage::SysCommand;
     m.windowId = windowId;
     m.command = command;
+    m.origin = origin;
+    m.originSignal = signal;
+    m.originProcess = sender;
     g_queue.push_back(m);
 }
 
@@ -282,7 +291,7 @@ void translate(const SDL_Event& event)
         // A request to end from outside (a signal, the session): close the
         // first window as its close box would.
         if (!g_windowIds.empty())
-            pushCommand(g_windowIds.front(), SC_CLOSE_COMMAND);
+            pushCommand(g_windowIds.front(), SC_CLOSE_COMMAND, "quit event");
         break;
     case SDL_KEYDOWN:
         translateKey(event, true);
@@ -372,7 +381,7 @@ void translate(const SDL_Event& event)
             pushActivation(id, false);
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            pushCommand(id, SC_CLOSE_COMMAND);
+            pushCommand(id, SC_CLOSE_COMMAND, "window manager");
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             pushDisplayChange(id);

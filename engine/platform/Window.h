@@ -86,6 +86,12 @@ struct SWindowMessage
     bool active = false;
     bool minimized = false;
     std::uint32_t command = 0;
+    // Where a close command came from ("signal", "window manager", "quit
+    // event"), and for a signal its number and the process that sent it:
+    // a close nobody asked for can then be traced in the log.
+    const char* origin = nullptr;
+    std::int32_t originSignal = 0;
+    std::int32_t originProcess = 0;
 };
 
 struct SWindowDescription

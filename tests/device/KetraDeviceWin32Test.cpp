@@ -356,9 +356,15 @@ TEST(KetraDeviceWin32Test, CloseRequestCanBeVetoed)
     f.log.events.clear();
     f.log.takeType = -1;
     testing::internal::CaptureStdout();
-    f.device->windowProc(command(platform::SC_CLOSE_COMMAND));
+    SWindowMessage close = command(platform::SC_CLOSE_COMMAND);
+    close.origin = "signal";
+    close.originSignal = 15;
+    close.originProcess = 4321;
+    f.device->windowProc(close);
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, output.find("SC_CLOSE command received"));
+    // The log says who asked for the close.
+    EXPECT_NE(std::string::npos, output.find("SC_CLOSE command received (from the signal 15, sent by process 4321)"))
+        << output;
     EXPECT_NE(std::string::npos, output.find("WM_DESTROY command received"));
     EXPECT_TRUE(f.device->isClosed());
     EXPECT_EQ((std::vector<std::string>{"24", "25"}), f.log.events);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "engine/platform/Window.h"
 
 using namespace ketra::platform;
@@ -185,6 +187,9 @@ TEST(PlatformWindowTest, PointerWindowAndQuitMessages)
     ASSERT_TRUE(peekMessage(m));
     EXPECT_EQ(EWindowMessage::SysCommand, m.type);
     EXPECT_EQ(static_cast<std::uint32_t>(SC_CLOSE_COMMAND), m.command);
+    ASSERT_NE(nullptr, m.origin);
+    EXPECT_STREQ("window manager", m.origin);
+    EXPECT_EQ(0, m.originSignal);
     ASSERT_TRUE(peekMessage(m));
     EXPECT_EQ(EWindowMessage::Activate, m.type);
     EXPECT_FALSE(m.active);
@@ -277,6 +282,11 @@ TEST(PlatformWindowTest, TerminationSignalsBecomeCloseRequests)
     EXPECT_EQ(EWindowMessage::SysCommand, m.type);
     EXPECT_EQ(static_cast<std::uint32_t>(SC_CLOSE_COMMAND), m.command);
     EXPECT_EQ(window->getId(), m.windowId);
+    // The close says who asked: the signal and the process that sent it.
+    ASSERT_NE(nullptr, m.origin);
+    EXPECT_STREQ("signal", m.origin);
+    EXPECT_EQ(SIGINT, m.originSignal);
+    EXPECT_EQ(static_cast<std::int32_t>(getpid()), m.originProcess);
     delete window;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);

@@ -586,15 +586,44 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
         scene::CBaseNode* levelRoot = part("Scene");
         if (!levelRoot)
             return problems;
-        std::vector<SNamedBox> things;
+        std::vector<SNamedBox> things, shownInPlay;
         for (const char* group : {"castle", "buildings", "fields", "objects", "resource", "altars"})
             if (scene::CBaseNode* nodes = levelRoot->findChild(core::NameId(group), 1))
                 for (u32 i = 0; i < nodes->getChildCount(); ++i)
                 {
                     scene::CBaseNode* thing = nodes->getChild(i);
-                    things.push_back({std::string(group) + "/" + thing->getName().getText().c_str(), drawnBox(thing)});
+                    const std::string name = std::string(group) + "/" + thing->getName().getText().c_str();
+                    things.push_back({name, drawnBox(thing)});
+                    // What the thing shows over the map in play: the pins of
+                    // the workers ordered to it and its sign of a refused
+                    // order, an altar's charging bar and its spell buttons.
+                    const auto* control = scene::nodeCast<scene::CControlNode>(thing);
+                    for (const char* part : {"g1", "g2", "g3", "n1", "timing", "speedButton", "growButton",
+                                             "attackButton"})
+                        if (scene::CBaseNode* shown = templatePart(control, part))
+                            shownInPlay.push_back({name + "/" + part, drawnBox(shown)});
                 }
+        // The level's own pictures over its ground (a ford, a great tree),
+        // and those its script shows ("tutorial": a ship, a lift), hidden
+        // ones as they show when revealed.
+        for (u32 i = 0; i < levelRoot->getChildCount(); ++i)
+        {
+            scene::CBaseNode* picture = levelRoot->getChild(i);
+            const std::string name = picture->getName().getText().c_str();
+            static const std::set<std::string> notPictures = {"ground",    "positions", "artefact", "castle",
+                                                              "buildings", "fields",    "objects",  "resource",
+                                                              "altars",    "enemyController", "warriorController"};
+            if (notPictures.count(name))
+                continue;
+            if (name == "tutorial")
+                for (u32 k = 0; k < picture->getChildCount(); ++k)
+                    things.push_back({name + "/" + picture->getChild(k)->getName().getText().c_str(),
+                                      drawnBox(picture->getChild(k))});
+            else
+                things.push_back({name, drawnBox(picture)});
+        }
         checkPairs(things, hud, file + ": ", problems);
+        checkPairs(shownInPlay, hud, file + ": ", problems);
         // Each building and build place shows whole.
         std::vector<SNamedBox> places;
         for (const SNamedBox& thing : things)
@@ -604,7 +633,10 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
             checkPairs({places[i]}, std::vector<SNamedBox>(places.begin() + i + 1, places.end()), file + ": ",
                        problems);
         if (level == 1 || level == 2)
+        {
             checkPairs(dialog, things, file + ": ", problems);
+            checkPairs(dialog, shownInPlay, file + ": ", problems);
+        }
 
         std::map<int, core::vector3df> points;
         if (scene::CBaseNode* positions = levelRoot->findChild(core::NameId("positions"), 1))

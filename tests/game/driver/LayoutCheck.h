@@ -32,18 +32,21 @@ SScreenBox drawnBox(ketra::scene::CBaseNode* node);
 
 // Checks the level's HUD (from "scenes/Interface.kscn") against the levels
 // (the map objects, fields, buildings, pickups, altars and castle of each
-// "scenes/Scene" + N + ".kscn", hidden ones as they show when revealed):
+// "scenes/Scene" + N + ".kscn", and the level's own pictures over its map,
+// those its script shows included; hidden ones as they show when revealed):
 // - nothing of a level lies under the HUD's counters, buttons, objectives
-//   panel or medal bar, nor does an enemy standing where enemies enter a
-//   level, nor a rock or tree drawn into the level's ground (read from its
-//   picture's SVG source under `dataSources`, the data set's text sources;
-//   skipped when empty);
+//   panel or medal bar, nor does what a thing shows over the map in play
+//   (the pins of the workers ordered to it, its sign of a refused order, an
+//   altar's charging bar and spell buttons), nor an enemy standing where
+//   enemies enter a level, nor a rock or tree drawn into the level's ground
+//   (read from its picture's SVG source under `dataSources`, the data set's
+//   text sources; skipped when empty);
 // - a level's buildings and build places leave each other free;
 // - the build menu leaves the counters free;
 // - the objectives' tick boxes lie inside the panel's inner frame, and the
 //   field tooltip's texts 8 px inside its bubble;
 // - the dialog's portraits and bubbles leave the HUD free and, in the
-//   teaching levels 1 and 2, every thing of the level;
+//   teaching levels 1 and 2, every thing of the level and its pins;
 // - no path between two other points runs through a grove's crowns;
 // - a wooden bridge runs along each path through its middle.
 // One line per overlap.

@@ -64,6 +64,15 @@ std::string logoCutShort(const fs::path& output)
 CGameProcess::CGameProcess(const SOptions& options)
 {
     fs::create_directories(options.home);
+    // The working folder's entries, linked into a folder of the program's
+    // own (a log left there by an earlier game stays behind).
+    m_folder = options.home / "game_folder";
+    std::error_code error;
+    fs::remove_all(m_folder, error);
+    fs::create_directories(m_folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(options.workingFolder, error))
+        if (entry.path().filename() != "LOGGER.txt")
+            fs::create_symlink(fs::absolute(entry.path()), m_folder / entry.path().filename(), error);
     // Everything the child needs is made before the fork.
     std::vector<std::string> words;
     words.push_back(options.program.string());
@@ -82,7 +91,7 @@ CGameProcess::CGameProcess(const SOptions& options)
     const std::string user = (options.home / "user").string();
     const std::string shared = (options.home / "shared").string();
     const std::string lock = options.home.string();
-    const std::string folder = options.workingFolder.string();
+    const std::string folder = m_folder.string();
     const std::string output = options.output.string();
     const std::string errors = options.errors.string();
     const std::string frameRate = std::to_string(kFramesPerSecond);

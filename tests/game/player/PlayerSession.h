@@ -41,6 +41,11 @@ std::string logoCutShort(const std::filesystem::path& output);
 using CProgressClock = ketra::test::CProgressClock;
 
 // The game program in its working folder, with its player data in `home`.
+// The program runs in a folder of its own under `home` that holds what the
+// working folder holds (as links), so that what it writes there, its log
+// "LOGGER.txt" above all, is its own: the games of tests running side by
+// side share one data folder, and one game's log would otherwise show the
+// lines of another (its close at its test's end among them).
 class CGameProcess
 {
 public:
@@ -68,6 +73,8 @@ public:
     bool running();
     // The process id while it runs, 0 after.
     int pid() const { return m_pid > 0 ? m_pid : 0; }
+    // The folder the program runs in, where its log is.
+    const std::filesystem::path& folder() const { return m_folder; }
     // Waits for the program to end by itself: its exit status, or -1 when it
     // still runs after the given seconds of progress (or ended by a signal).
     int waitForExit(int seconds);
@@ -82,6 +89,7 @@ public:
 
 private:
     int m_pid = -1;
+    std::filesystem::path m_folder;
 };
 
 // An X server of the test's own (1366x768x24), so that the windows of other

@@ -386,6 +386,14 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
         return clickUntil(button.centreX(), button.centreY(), condition);
     };
 
+    // "Change player", pressed again only while the main menu still shows:
+    // the selection's "New" lies where it was, and a second press coming
+    // once the selection is up would open the name entry over it.
+    auto changePlayer = [&](const std::function<bool(const SScreenShot&)>& condition) {
+        const SNodeBox button = nodeOnScreen("MainMenuScene.kscn", "ChangeLoginButton");
+        return this->clickUntil(button.centreX(), button.centreY(), mainMenu, condition, 60).valid();
+    };
+
     startGame(home);
 
     // The first start asks for a name; the new player is listed and chosen,
@@ -406,7 +414,7 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
 
     // "Change player", "New", a second name: it is saved beside the first;
     // chosen and accepted it becomes the active player with its own greeting.
-    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("MainMenuScene.kscn", "ChangeLoginButton"), [](const SScreenShot& s) { return listedRow(s, 0); }));
+    ASSERT_TRUE(changePlayer([](const SScreenShot& s) { return listedRow(s, 0); }));
     ASSERT_TRUE(clickButtonUntil(nodeOnScreen("SelectPlayerScene.kscn", "NewPlayerButton"), nameEntry)) << "New did not open the name entry";
     typeName("Ann", "first-4-typed");
     if (HasFatalFailure())
@@ -436,7 +444,7 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
     EXPECT_NE(greeting(switched), greeting(greeted)) << "the greeting did not change with the player";
 
     // Deleting the active player removes exactly it; no player stays active.
-    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("MainMenuScene.kscn", "ChangeLoginButton"), [](const SScreenShot& s) { return listedRow(s, 1); }));
+    ASSERT_TRUE(changePlayer([](const SScreenShot& s) { return listedRow(s, 1); }));
     const bool asked = clickButtonUntil(nodeOnScreen("SelectPlayerScene.kscn", "DeletePlayerButton"), deleteAsked);
     if (!asked)
         save(m_last, "first-7-asked-missing.png");
