@@ -39,7 +39,9 @@
 // alone, "random" the random openings of --random alone).  --search FOLDER
 // plays no openings: it searches each level's fastest win from the direct
 // line (FastestSearch.h) and writes it into the folder as a play,
-// "level<N>-fastest.txt"; by hand only, minutes a level.  With KETRA_EXPLORER_TRACE
+// "level<N>-fastest.txt"; by hand only, minutes a level.  With --improve it
+// starts from the level's plays instead (PlayImprover.h): the fastest of
+// them changed a line at a time where that wins sooner.  With KETRA_EXPLORER_TRACE
 // set every line played goes to standard error, headed by the opening and
 // the line's name.  The game's log goes to
 // "LOGGER.txt" in the working folder, and with --verbose to standard error
@@ -74,6 +76,7 @@
 #include "game/shell/Campaign.h"
 #include "tools/level-runner/CommandLine.h"
 #include "tools/level-explorer/FastestSearch.h"
+#include "tools/level-explorer/PlayImprover.h"
 #include "tools/level-explorer/LevelExplorer.h"
 #include "tools/level-runner/PlayVerdict.h"
 
@@ -440,7 +443,8 @@ const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <f
                       "                              [--opening NAME] [--pause MS]... [--first-move-pause MS]...\n"
                       "                              [--pairs all|N] [--pair-seed S]\n"
                       "                              [--random N] [--random-seed S]\n"
-                      "                              [--search <folder> [--search-ways N]]\n"
+                      "                              [--search <folder> [--search-ways N] [--improve]\n"
+                      "                               [--sweeps N] [--parallel N]]\n"
                       "                              [--verbose] [--help] LEVEL|FIRST-LAST...\n";
 
 const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
@@ -482,6 +486,12 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "                     hand: minutes a level) and writes it as a play into the folder\n"
                      "                     (level<N>-fastest.txt), with its time and share of the gold time\n"
                      "  --search-ways N    the direct line's fastest N ways searched (default 3)\n"
+                     "  --improve          with --search and --plays: starts from the fastest of the\n"
+                     "                     level's plays and keeps each change of a line (a wait left out,\n"
+                     "                     a press made sooner, left out or added, a harvest sent to\n"
+                     "                     another field, a spell cast) that wins sooner\n"
+                     "  --sweeps N         the most sweeps over the line with --improve (default 4)\n"
+                     "  --parallel N       the changes tried at once with --improve (default 1)\n"
                      "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
                      "\n"
                      "After the openings comes the direct line: the fewest purchases that meet the goals,\n"
@@ -515,6 +525,8 @@ int main(int argc, char** argv)
     bool firstMovePausesGiven = false;
     std::string searchInto;
     game::runner::SSearchOptions search;
+    bool improve = false;
+    game::runner::SImproveOptions improving;
     game::runner::GCommandLine line(argc, argv);
     std::string arg;
     while (line.next(arg))
@@ -586,6 +598,12 @@ int main(int argc, char** argv)
         }
         else if (arg == "--search-ways")
             search.ways = line.number("--search-ways", 1, "a whole positive number of ways");
+        else if (arg == "--improve")
+            improve = true;
+        else if (arg == "--sweeps")
+            improving.sweeps = line.number("--sweeps", 1, "a whole positive number of sweeps");
+        else if (arg == "--parallel")
+            improving.parallel = line.number("--parallel", 1, "a whole positive number of processes");
         else if (arg == "--verbose")
             verbose = true;
         else if (arg == "--help" || arg == "-h")
@@ -604,6 +622,11 @@ int main(int argc, char** argv)
                          game::kLevelCount, arg.c_str());
             return 2;
         }
+    }
+    if (improve && (searchInto.empty() || plays.empty()))
+    {
+        std::fprintf(stderr, "--improve needs --search <folder> and --plays <folder>\n");
+        return 2;
     }
     if (options.runner.dataFolder.empty() || levels.empty())
     {
@@ -685,7 +708,9 @@ int main(int argc, char** argv)
                 const int code =
                     searchInto.empty()
                         ? exploreLevel(options, levels[next], plays, only, pairs, random, replay, child.out)
-                        : game::runner::searchLevel(options.runner, search, levels[next], searchInto, child.out);
+                    : improve ? game::runner::improveLevel(options.runner, improving, levels[next], plays, searchInto,
+                                                           child.out)
+                              : game::runner::searchLevel(options.runner, search, levels[next], searchInto, child.out);
                 std::fflush(child.out);
                 std::_Exit(code);
             }

@@ -2,6 +2,7 @@
 // before it plays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,8 @@ TEST_F(LevelExplorerTest, TheProgramRefusesWhatItCannotDo)
         {"--random -1 1", "--random needs a whole number of random openings a level from 0 to 999, not \"-1\"\n"},
         {"--random-seed 4001 1", "--random-seed needs a whole number from 0 to 4000, not \"4001\"\n"},
         {"--pause 0 1", "--pause needs a whole number of milliseconds from 1 to 2147483647, not \"0\"\n"},
+        {"--improve 1", "--improve needs --search <folder> and --plays <folder>\n"},
+        {"--improve --search " + m_home.string() + " 1", "--improve needs --search <folder> and --plays <folder>\n"},
     };
     for (const Case& c : cases)
     {
@@ -151,5 +154,49 @@ TEST_F(LevelExplorerTest, AFirstHarvestIsFollowedByItsPause)
     const std::string out(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(out.find("level 2: harvest 4fieldA, then 60 s won "), std::string::npos) << out;
     EXPECT_NE(out.find("level 2: pauses of 60 s after each first move: 1 won"), std::string::npos) << out;
+}
+
+// The improver starts from the level's fastest play and keeps a change only
+// where the line wins sooner: a pause of 20 s after the first press (the
+// start and its dialog are left as they are) is left out, and the line
+// found, written as a play, expects its sooner time.
+TEST_F(LevelExplorerTest, ThePlayImprovedLeavesOutAPauseThatOnlyCostsTime)
+{
+    const std::filesystem::path plays = m_home / "plays", found = m_home / "found";
+    std::filesystem::create_directories(plays);
+    std::filesystem::create_directories(found);
+    std::ofstream(plays / "level1.txt", std::ios::binary) << "# medal: gold\n"
+                                                             "start\n"
+                                                             "press 4wood\n"
+                                                             "tick 20000\n"
+                                                             "press 2field\n"
+                                                             "press 2field\n"
+                                                             "press 2field\n"
+                                                             "press 3field\n"
+                                                             "press 3field\n"
+                                                             "wait 60000 levelEnded == true\n";
+    // Another level's play is no seed of level 1's.
+    std::ofstream(plays / "level10.txt", std::ios::binary) << "# medal: gold\nstart\n";
+    int exitCode = -1;
+    explore("--search " + found.string() + " --plays " + plays.string() + " --improve --sweeps 1 1", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    std::ifstream in(m_home / "out.txt");
+    const std::string out(std::istreambuf_iterator<char>(in), {});
+    double sooner = 0, seed = 0;
+    const size_t at = out.find("level 1: fastest line found wins at ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "level 1: fastest line found wins at %lf", &sooner), 1) << out;
+    const size_t from = out.find("(from level1.txt at ");
+    ASSERT_NE(from, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + from, "(from level1.txt at %lf", &seed), 1) << out;
+    EXPECT_LE(sooner, seed - 19.5) << out;
+
+    std::ifstream written(found / "level1-fastest.txt", std::ios::binary);
+    const std::string play(std::istreambuf_iterator<char>(written), {});
+    EXPECT_EQ(play.rfind("# medal: gold\n", 0), 0u) << play;
+    EXPECT_EQ(play.find("tick 20000"), std::string::npos) << play;
+    const size_t expected = play.find("expect results.playTime <= ");
+    ASSERT_NE(expected, std::string::npos) << play;
+    EXPECT_NEAR(std::atof(play.c_str() + expected + 27), sooner * 1000, 50) << play;
 }
 } // namespace
