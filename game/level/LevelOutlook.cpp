@@ -983,11 +983,12 @@ struct SNotices
     const char* hold;
     const char* goal;
     const char* goals;
+    const char* after;
 };
 constexpr SNotices kNotices[3] = {
-    {"LevelLost_Gold", "LevelLost_GoldGoal", "LevelLost_GoldGoals"},
-    {"LevelLost_Wood", "LevelLost_WoodGoal", "LevelLost_WoodGoals"},
-    {"LevelLost_Food", "LevelLost_FoodGoal", "LevelLost_FoodGoals"},
+    {"LevelLost_Gold", "LevelLost_GoldGoal", "LevelLost_GoldGoals", "LevelLost_GoldAfter"},
+    {"LevelLost_Wood", "LevelLost_WoodGoal", "LevelLost_WoodGoals", "LevelLost_WoodAfter"},
+    {"LevelLost_Food", "LevelLost_FoodGoal", "LevelLost_FoodGoals", "LevelLost_FoodAfter"},
 };
 } // namespace
 
@@ -1209,22 +1210,6 @@ bool GLevelOutlook::opened(const SPatch& patch, u32 chosen, u32 workers)
     return (patch.opens & ~chosen) == 0 && workers >= patch.crew;
 }
 
-void GLevelOutlook::balanceOf(const SShop& shop, u32 chosen, u32 workers, const s64 paid[3], const u8* loads,
-                              s64 balance[3]) const
-{
-    for (int part : {kGold, kWood, kFood})
-        balance[part] = shop.base[part] - paid[part];
-    for (size_t p = 0; p < shop.patches.size(); ++p)
-        if (opened(shop.patches[p], chosen, workers))
-            balance[shop.patches[p].part] += shop.patches[p].harvests * loads[p];
-    for (u32 renewal : shop.renewals)
-        if ((renewal & ~chosen) == 0)
-        {
-            balance[kFood] = std::max(balance[kFood], kPlenty);
-            balance[kWood] = std::max(balance[kWood], kPlenty);
-        }
-}
-
 core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, const SSpending& spent)
 {
     // A goal met by holding is met at one moment, after which its stock is
@@ -1276,94 +1261,197 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
 core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, const SSpending& spent, const SShop& shop,
                                              const s64 hold[3], const s64 spend[3]) const
 {
-
-    // A choice is reached when one of its purchases can be made last: the
-    // others reached, what it needs first among them, and its price paid
-    // from what they leave.  Each patch is harvested at the best load of any
-    // choice reached on the way that opens it (the mill may be pulled down
-    // later), so what a choice leaves does not hang on the order.
+    // Purchases are made one after another, and between two of them the
+    // player harvests at the loads the purchases made so far give.  A state
+    // is the purchases made and the goals of holding already met; for each
+    // part it keeps, for every count of harvests still left on the patches
+    // those purchases open, the most the store can then hold.  A harvest
+    // taken to pay a price is gone: it never comes in again through a mill
+    // bought later.  A goal met by holding is met at one moment, after which
+    // its stock is free for the others; what the goals spend comes out of
+    // what is left once every such goal has been met.  Where two sequences
+    // reach the same state, each count keeps the better stock of either, so
+    // the weighing stays an upper bound of what the player can reach.
+    constexpr s64 kNone = std::numeric_limits<s64>::min() / 4;
     const size_t count = size_t{1} << shop.purchases.size();
-    const size_t patches = shop.patches.size();
-    std::vector<std::array<s64, 3>> balances(count);
-    std::vector<char> reached(count, 0);
-    std::vector<u8> bestLoads(count * patches, 0);
-    // What a choice pays, the workers and the build places it takes: those
-    // of the choice without its first purchase, and that purchase's.
-    struct STotals
+    // The parts a goal asks the store to hold beyond what it holds now.
+    std::vector<int> holds;
+    for (int part : {kFood, kGold, kWood})
+        if (hold[part] > 0)
+            holds.push_back(part);
+    const u32 holdMasks = 1u << holds.size();
+    const u32 allHeld = holdMasks - 1;
+
+    // What a choice takes of workers and build places, and the harvests its
+    // open patches hold, per part.
+    struct SChoice
     {
-        s64 paid[3];
-        u32 workers;
-        int places;
+        u32 workers = 0;
+        int places = 0;
+        u32 harvests[3] = {0, 0, 0};
     };
-    std::vector<STotals> totals(count);
-    totals[0] = {{0, 0, 0}, shop.workers, 0};
+    std::vector<SChoice> choices(count);
+    choices[0].workers = shop.workers;
     for (u32 chosen = 0; chosen < count; ++chosen)
     {
-        STotals& sum = totals[chosen];
+        SChoice& choice = choices[chosen];
         if (chosen != 0)
         {
             const SPurchase& first = shop.purchases[static_cast<size_t>(std::countr_zero(chosen))];
-            sum = totals[chosen & (chosen - 1)];
-            for (int part : {kGold, kWood, kFood})
-                sum.paid[part] += first.price[part];
-            sum.workers += first.workers;
-            sum.places += first.places;
+            choice.workers = choices[chosen & (chosen - 1)].workers + first.workers;
+            choice.places = choices[chosen & (chosen - 1)].places + first.places;
         }
-        const bool placed = sum.places <= static_cast<int>(shop.places);
-        reached[chosen] = chosen == 0 && placed;
-        for (u32 rest = chosen; rest != 0 && !reached[chosen] && placed; rest &= rest - 1)
-        {
-            const int i = std::countr_zero(rest);
-            const u32 before = chosen & ~(1u << i);
-            const SPurchase& last = shop.purchases[static_cast<size_t>(i)];
-            if (!reached[before] || (last.after & ~before) != 0)
-                continue;
-            reached[chosen] = balances[before][kGold] >= last.price[kGold] &&
-                              balances[before][kWood] >= last.price[kWood] &&
-                              balances[before][kFood] >= last.price[kFood];
-        }
-        u8* loads = bestLoads.data() + chosen * patches;
-        s64 load[3] = {0, 0, 0};
-        if (reached[chosen])
-            for (int part : {kWood, kFood})
-                load[part] = std::min<s64>(loadOf(shop, chosen, part), 255);
-        for (size_t p = 0; p < patches; ++p)
-        {
-            if (reached[chosen] && opened(shop.patches[p], chosen, sum.workers))
-                loads[p] = static_cast<u8>(load[shop.patches[p].part]);
-            for (u32 rest = chosen; rest != 0; rest &= rest - 1)
-                loads[p] = std::max(loads[p], bestLoads[(chosen & ~(1u << std::countr_zero(rest))) * patches + p]);
-        }
-        balanceOf(shop, chosen, sum.workers, sum.paid, loads, balances[chosen].data());
+        for (const SPatch& patch : shop.patches)
+            if (opened(patch, chosen, choice.workers))
+                choice.harvests[patch.part] += static_cast<u32>(std::max<s64>(patch.harvests, 0));
     }
-    // The most of each part a reached choice leaves at all, and where the
-    // other parts' spending is met.
-    s64 most[3] = {0, 0, 0};
-    s64 mostBeside[3] = {-1, -1, -1};
-    bool spendMet = false;
-    for (u32 chosen = 0; chosen < count; ++chosen)
+    // A state's stocks: gold alone (no patch bears gold), then wood and food
+    // by the harvests left.
+    const auto width = [&](u32 chosen) {
+        return size_t{3} + choices[chosen].harvests[kWood] + choices[chosen].harvests[kFood];
+    };
+    const auto offsetOf = [&](u32 chosen, int part) {
+        return part == kGold ? size_t{0} : part == kWood ? size_t{1} : size_t{2} + choices[chosen].harvests[kWood];
+    };
+    // Past this many stocks weighed at once the search gives up: the level
+    // is then not told lost.
+    constexpr size_t kMostStocks = size_t{1} << 22;
+    std::vector<s64> pool;
+    std::vector<s32> at(count * holdMasks, -1);
+    const auto stateOf = [&](u32 chosen, u32 met) -> s64* {
+        s32& index = at[chosen * holdMasks + met];
+        if (index < 0)
+        {
+            if (pool.size() + width(chosen) > kMostStocks)
+                return nullptr;
+            index = static_cast<s32>(pool.size());
+            pool.resize(pool.size() + width(chosen), kNone);
+        }
+        return pool.data() + index;
+    };
     {
-        if (!reached[chosen])
-            continue;
-        const std::array<s64, 3>& balance = balances[chosen];
-        bool met[3];
+        s64* start = stateOf(0, 0);
+        if (!start)
+            return core::stringw();
         for (int part : {kGold, kWood, kFood})
-        {
-            const s64 left = balance[static_cast<size_t>(part)];
-            met[part] = left >= spend[part];
-            most[part] = std::max(most[part], left);
-        }
-        spendMet = spendMet || (met[kGold] && met[kWood] && met[kFood]);
-        for (int part : {kGold, kWood, kFood})
-            if (met[(part + 1) % 3] && met[(part + 2) % 3])
-                mostBeside[part] = std::max(mostBeside[part], balance[static_cast<size_t>(part)]);
+            start[offsetOf(0, part) + (part == kGold ? 0 : choices[0].harvests[part])] = shop.base[part];
     }
+
+    s64 most[3] = {-1, -1, -1};
+    s64 mostAfterOthers[3] = {-1, -1, -1};
+    s64 mostBeside[3] = {-1, -1, -1};
+    bool won = false;
+    std::vector<s64> reach;
+    for (u32 chosen = 0; chosen < count && !won; ++chosen)
+    {
+        const SChoice& choice = choices[chosen];
+        bool any = false;
+        for (u32 met = 0; met < holdMasks && !any; ++met)
+            any = at[chosen * holdMasks + met] >= 0;
+        if (!any || choice.places > static_cast<int>(shop.places))
+            continue;
+        s64 load[3] = {0, 0, 0};
+        for (int part : {kWood, kFood})
+            load[part] = loadOf(shop, chosen, part);
+        bool renewed = false;
+        for (u32 renewal : shop.renewals)
+            renewed = renewed || (renewal & ~chosen) == 0;
+        for (u32 met = 0; met < holdMasks && !won; ++met)
+        {
+            const s32 index = at[chosen * holdMasks + met];
+            if (index < 0)
+                continue;
+            // Harvests taken now: with fewer left, the store holds more.
+            reach.assign(pool.begin() + index, pool.begin() + index + static_cast<std::ptrdiff_t>(width(chosen)));
+            for (int part : {kWood, kFood})
+            {
+                s64* stock = reach.data() + offsetOf(chosen, part);
+                for (size_t left = choice.harvests[part]; left-- > 0;)
+                    if (stock[left + 1] > kNone)
+                        stock[left] = std::max(stock[left], stock[left + 1] + load[part]);
+                if (renewed)
+                    for (size_t left = 0; left <= choice.harvests[part]; ++left)
+                        stock[left] = std::max(stock[left], kPlenty);
+            }
+            s64 best[3];
+            for (int part : {kGold, kWood, kFood})
+                best[part] = reach[offsetOf(chosen, part)];
+            for (int part : {kGold, kWood, kFood})
+                most[part] = std::max(most[part], best[part]);
+            if (met == allHeld)
+            {
+                bool met3[3];
+                for (int part : {kGold, kWood, kFood})
+                    met3[part] = best[part] >= spend[part];
+                won = met3[kGold] && met3[kWood] && met3[kFood];
+                for (int part : {kGold, kWood, kFood})
+                    if (met3[(part + 1) % 3] && met3[(part + 2) % 3])
+                        mostBeside[part] = std::max(mostBeside[part], best[part]);
+            }
+            // A goal of holding met now: the state goes on with it met, its
+            // part kept only where the store held enough.
+            for (size_t h = 0; h < holds.size(); ++h)
+            {
+                const u32 bit = 1u << h;
+                const int part = holds[h];
+                if (met & bit)
+                    continue;
+                if ((met | bit) == allHeld)
+                    mostAfterOthers[part] = std::max(mostAfterOthers[part], best[part]);
+                if (best[part] < hold[part])
+                    continue;
+                // Merged into its own choice's later state: the masks with
+                // more goals met come later in this loop.
+                s64* next = stateOf(chosen, met | bit);
+                if (!next)
+                    return core::stringw();
+                for (size_t i = 0; i < reach.size(); ++i)
+                {
+                    const bool kept = part == kGold || i < offsetOf(chosen, part) ||
+                                      i > offsetOf(chosen, part) + choice.harvests[part] || reach[i] >= hold[part];
+                    if (kept)
+                        next[i] = std::max(next[i], reach[i]);
+                }
+            }
+            // A purchase made next, paid from the stocks the harvests give.
+            for (size_t i = 0; i < shop.purchases.size(); ++i)
+            {
+                const u32 bit = 1u << i;
+                const SPurchase& purchase = shop.purchases[i];
+                if ((chosen & bit) || (purchase.after & ~chosen) != 0 || best[kGold] < purchase.price[kGold] ||
+                    best[kWood] < purchase.price[kWood] || best[kFood] < purchase.price[kFood])
+                    continue;
+                const u32 then = chosen | bit;
+                if (choices[then].places > static_cast<int>(shop.places))
+                    continue;
+                s64* next = stateOf(then, met);
+                if (!next)
+                    return core::stringw();
+                // Patches it opens come with every harvest they hold.
+                for (int part : {kGold, kWood, kFood})
+                {
+                    const s64* from = reach.data() + offsetOf(chosen, part);
+                    s64* to = next + offsetOf(then, part);
+                    const size_t opened = part == kGold ? 0 : choices[then].harvests[part] - choice.harvests[part];
+                    const size_t lefts = part == kGold ? 1 : choice.harvests[part] + 1;
+                    for (size_t left = 0; left < lefts; ++left)
+                        if (from[left] >= purchase.price[part] && from[left] > kNone)
+                            to[left + opened] = std::max(to[left + opened], from[left] - purchase.price[part]);
+                }
+            }
+        }
+    }
+    if (won)
+        return core::stringw();
     const auto within = [](s64 value) { return core::stringw(static_cast<u32>(std::clamp<s64>(value, 0, kUnbounded - 1))); };
     for (int part : {kFood, kGold, kWood})
-        if (most[part] < hold[part])
+        if (hold[part] > 0 && most[part] < hold[part])
             return formatted(kNotices[part].hold, within(most[part]), core::stringw(static_cast<u32>(hold[part])));
-    if (spendMet)
-        return core::stringw();
+    // Each goal of holding can be met, but not each in turn: the harvests
+    // one takes are gone for the other.
+    for (int part : {kFood, kGold, kWood})
+        if (hold[part] > 0 && mostAfterOthers[part] < hold[part])
+            return formatted(kNotices[part].after, within(mostAfterOthers[part]), core::stringw(static_cast<u32>(hold[part])));
     // The part told: the first that falls short where the others are met.
     int told = -1;
     for (int part : {kFood, kGold, kWood})
@@ -1742,12 +1830,18 @@ void GLevelOutlook::reachEnemies(SDemand& demand)
         return;
     if (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand())
         return;
+    // Where no more enemies come, only those on the map that something can
+    // still kill are worth reaching.
+    const GEnemyController* enemies = m_level.getEnemyController();
+    const bool moreCome = !enemies || enemies->getSpawnCountdown() != kNoTimedEnemies ||
+                          (m_level.mayStillSendEnemies() && !enemiesStayForGood());
     std::vector<s32> comings;
-    for (const core::vector2di& point : graph->getEnemyPoints())
-        comings.push_back(point.y);
-    if (const GEnemyController* enemies = m_level.getEnemyController())
+    if (moreCome)
+        for (const core::vector2di& point : graph->getEnemyPoints())
+            comings.push_back(point.y);
+    if (enemies)
         for (const GEnemyNode* enemy : enemies->getEnemies())
-            if (enemy && !enemy->isDying())
+            if (enemy && !enemy->isDying() && (moreCome || enemyCanBeKilled(*enemy)))
                 comings.push_back(enemy->getNextPointId(graph));
     std::vector<CWay> ways;
     for (s32 point : comings)

@@ -368,12 +368,6 @@ private:
     void lockedAltars(SShop& shop, const std::vector<const void*>& paidByGoals);
     // What a harvest of a part brings in while the purchases `chosen` stand.
     ketra::s64 loadOf(const SShop& shop, ketra::u32 chosen, int part) const;
-    // What each part comes to once the purchases `chosen` are made and all
-    // they open is harvested, each patch at `loads` (per patch); `paid` is
-    // what those purchases cost together and `workers` the castle's workers
-    // with them.
-    void balanceOf(const SShop& shop, ketra::u32 chosen, ketra::u32 workers, const ketra::s64 paid[3],
-                   const ketra::u8* loads, ketra::s64 balance[3]) const;
     // The patch's harvests may be taken once the purchases are made and the
     // castle has `workers` workers.
     static bool opened(const SPatch& patch, ketra::u32 chosen, ketra::u32 workers);

@@ -1238,3 +1238,39 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyCountsForAKillGoalOnlyWhereSomethingCanSti
 }
 #endif
 } // namespace
+
+// Level 45 with its two north ogres beaten: the last enemy a warrior can
+// beat is the ogre behind the fallen tree (3 gold; the golems knock out any
+// warrior and no more enemies come), and the fifteen wood take the lumber
+// camp and its upgrade (6 gold) from five wood and the grove's three
+// harvests.  Each can be paid on its own out of 6 gold, but not both: once
+// the wood is in, pulling the camp down gives back 2 gold.  With 7 gold both
+// are paid.
+TEST_F(LevelOutlookRunnerTest, AGoalOfHoldingAndAGoalsPriceShareOneBudget)
+{
+    struct SCase
+    {
+        const char* gold;
+        const char* verdict;
+    };
+    const SCase cases[] = {
+        {"6", "expect levelLost == true\nexpect lostNotice contains Defeat 3 enemies: that still takes 3 gold, and "
+              "from now on at most 2 gold can be had\n"},
+        {"7", "expect levelLost == false\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string("gold ") + c.gold);
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 45;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        EXPECT_EQ(play(std::string("start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                                   "mouse press 683 760\nwait 2000 script.dialog == false\n"
+                                   "damage enemy0 1000\ndamage enemy1 1000\nadd_warrior\n"
+                                   "wait 10000 enemiesKilled == 2\nstock food 6\nstock wood 5\nstock gold ") +
+                           c.gold + "\ntick 1000\n" + c.verdict),
+                  "");
+    }
+}
