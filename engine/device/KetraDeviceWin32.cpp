@@ -805,17 +805,17 @@ s64 CKetraDeviceWin32::onSystemCommand(const SWindowMessage& message)
         return fullscreen ? 1 : defaultWindowProc(message);
     case platform::SC_CLOSE_COMMAND:
     {
-        // Who asked: a close nobody meant is traced to its sender.
-        std::string line = "SC_CLOSE command received";
+        // Who asked, on a line of its own before the close's usual line: a
+        // close nobody meant is traced to its sender.
         if (message.origin)
         {
-            line += std::string(" (from the ") + message.origin;
+            std::string origin = std::string("Close requested by the ") + message.origin;
             if (message.originSignal)
-                line += " " + std::to_string(message.originSignal) + ", sent by process " +
-                        std::to_string(message.originProcess);
-            line += ")";
+                origin += " " + std::to_string(message.originSignal) + ", sent by process " +
+                          std::to_string(message.originProcess);
+            logLine(origin.c_str(), LOG_INFO);
         }
-        logLine(line.c_str(), LOG_INFO);
+        logLine("SC_CLOSE command received", LOG_INFO);
         if (postEvent(new CEventSystemFlowCloseRequest()))
             return 0;
         return defaultWindowProc(message);

@@ -363,8 +363,9 @@ TEST(KetraDeviceWin32Test, CloseRequestCanBeVetoed)
     f.device->windowProc(close);
     const std::string output = testing::internal::GetCapturedStdout();
     // The log says who asked for the close.
-    EXPECT_NE(std::string::npos, output.find("SC_CLOSE command received (from the signal 15, sent by process 4321)"))
-        << output;
+    const size_t origin = output.find("Close requested by the signal 15, sent by process 4321\n");
+    EXPECT_NE(std::string::npos, origin) << output;
+    EXPECT_NE(std::string::npos, output.find("SC_CLOSE command received\n", origin)) << output;
     EXPECT_NE(std::string::npos, output.find("WM_DESTROY command received"));
     EXPECT_TRUE(f.device->isClosed());
     EXPECT_EQ((std::vector<std::string>{"24", "25"}), f.log.events);
