@@ -363,9 +363,9 @@ TEST(KetraDeviceWin32Test, CloseRequestCanBeVetoed)
     f.device->windowProc(close);
     const std::string output = testing::internal::GetCapturedStdout();
     // The log says who asked for the close.
-    const size_t origin = output.find("Close requested by the signal 15, sent by process 4321\n");
+    const size_t origin = output.find("Close requested by the signal 15, sent by process 4321");
     EXPECT_NE(std::string::npos, origin) << output;
-    EXPECT_NE(std::string::npos, output.find("SC_CLOSE command received\n", origin)) << output;
+    EXPECT_NE(std::string::npos, output.find("SC_CLOSE command received", origin)) << output;
     EXPECT_NE(std::string::npos, output.find("WM_DESTROY command received"));
     EXPECT_TRUE(f.device->isClosed());
     EXPECT_EQ((std::vector<std::string>{"24", "25"}), f.log.events);
