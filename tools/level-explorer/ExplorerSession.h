@@ -225,6 +225,21 @@ SOpeningResult fromText(const std::string& text);
 // the time runs out.
 void idle(CSession& session, double deadline);
 
+// Writes the whole text into the pipe's end `fd`, a part at a time, as far
+// as the reader takes it.
+inline void writeWhole(int fd, const std::string& text)
+{
+    for (size_t written = 0; written < text.size();)
+    {
+        const ssize_t part = write(fd, text.data() + written, text.size() - written);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            break;
+        written += static_cast<size_t>(part);
+    }
+}
+
 // Runs work in a process forked from this one, which holds the level as it
 // stands: the work plays on in its own copy and the level here stays as it
 // was.  The text work returns comes back; empty when no process could be
@@ -249,15 +264,7 @@ std::string forked(Work&& work)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(ends[0]);
         const std::string text = work();
-        for (size_t written = 0; written < text.size();)
-        {
-            const ssize_t part = write(ends[1], text.data() + written, text.size() - written);
-            if (part < 0 && errno == EINTR)
-                continue;
-            if (part <= 0)
-                break;
-            written += static_cast<size_t>(part);
-        }
+        writeWhole(ends[1], text);
         close(ends[1]);
         std::fflush(nullptr);
         std::_Exit(0);

@@ -166,15 +166,7 @@ std::vector<std::string> forkedAll(const std::vector<std::function<std::string()
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 close(ends[0]);
                 const std::string text = works[i]();
-                for (size_t written = 0; written < text.size();)
-                {
-                    const ssize_t part = write(ends[1], text.data() + written, text.size() - written);
-                    if (part < 0 && errno == EINTR)
-                        continue;
-                    if (part <= 0)
-                        break;
-                    written += static_cast<size_t>(part);
-                }
+                writeWhole(ends[1], text);
                 close(ends[1]);
                 std::_Exit(0);
             }
