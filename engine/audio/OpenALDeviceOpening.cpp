@@ -51,6 +51,7 @@ u32 COpenALDeviceOpening::run()
     // page faults instead of one for every 4 KB.
     platform::prepareThreadHeapForLargeBlocks();
     m_result = openDeviceAndContext();
+    m_finished.store(true, std::memory_order_release);
     return 0;
 }
 

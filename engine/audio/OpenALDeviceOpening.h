@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "engine/core/Thread.h"
 
 struct ALCdevice_struct;
@@ -31,6 +33,8 @@ public:
     // Waits for the opening and hands its device and context to the caller,
     // who then owns them; later calls give an empty result.
     SResult take();
+    // Whether the opening has ended, so that take() would not wait.
+    bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
 
     // The opening itself, on the calling thread: the "Generic Software"
     // device, else the default one, then its context (a device without one
@@ -43,6 +47,7 @@ protected:
 private:
     SResult m_result;
     bool m_taken = false;
+    std::atomic<bool> m_finished{false};
 };
 
 // Starts opening the device in the background; null when no thread could

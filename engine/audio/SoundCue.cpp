@@ -22,7 +22,12 @@ namespace
 IAudioDevice* audioDeviceFor(content::CContentManager* contentManager)
 {
     if (IDeviceServices* device = getDeviceServices())
+    {
+        // The cue's sounds are made now: an audio device still waiting to
+        // be opened is opened first.
+        device->openPendingAudioDevice();
         return device->getAudioDevice();
+    }
     if (!contentManager)
         return nullptr;
     content::CContentProcessorsManager* processors =

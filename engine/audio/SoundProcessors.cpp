@@ -1,6 +1,7 @@
 #include "engine/audio/SoundProcessors.h"
 
 #include "engine/core/AudioDevice.h"
+#include "engine/core/DeviceServices.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Sound.h"
 #include "engine/audio/SoundPack.h"
@@ -18,7 +19,14 @@ CSoundProcessor::~CSoundProcessor() = default;
 
 IContentObject* CSoundProcessor::load(CContentManager*, io::IReadFile* file, const SContentRef& ref)
 {
-    if (!m_audioDevice || !file)
+    if (!file)
+        return nullptr;
+    // A device still waiting to open its audio device opens it now: the
+    // device it makes reaches this processor through its event.
+    if (!m_audioDevice)
+        if (IDeviceServices* services = getDeviceServices())
+            services->openPendingAudioDevice();
+    if (!m_audioDevice)
         return nullptr;
     return m_audioDevice->createSound(file, ref);
 }

@@ -36,6 +36,11 @@ public:
     virtual ICursor* getCursorControl() const = 0;
     virtual audio::CSoundManager* getSoundManager() const = 0;
     virtual audio::IAudioDevice* getAudioDevice() const = 0;
+    // A device that opens its audio device only after the first picture is
+    // shown opens it now, waiting for it, so that a sound asked for
+    // meanwhile is made on it; the device then follows the usual events.
+    // Nothing otherwise.
+    virtual void openPendingAudioDevice() {}
 
 protected:
     ~IDeviceServices() = default;

@@ -73,9 +73,11 @@ public:
     // of the system starts loading meanwhile.
     virtual bool openDisplay(u32 driverType);
     virtual bool applyAudioParameters(const SKetraAudioParameters& parameters);
-    // Lets a device start the slow part of opening its audio device before
-    // the video part is made; the next applyAudioParameters takes it up.
-    // Nothing is logged and no event sent until then.  By default nothing.
+    // Lets a device open its audio device later than the video part: the
+    // next applyAudioParameters may then leave it to be made once the first
+    // picture is shown (or once a sound asks for it, openPendingAudioDevice).
+    // Nothing is logged and no event sent until it is made.  By default
+    // nothing.
     virtual void prepareAudioDevice(const SKetraAudioParameters& parameters);
     // Lets go of a prepared opening that will not be taken up.
     virtual void discardPreparedAudioDevice();

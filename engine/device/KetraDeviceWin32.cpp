@@ -421,18 +421,31 @@ bool CKetraDeviceWin32::applyVideoParameters(const SKetraCreationParameters& par
 
 void CKetraDeviceWin32::prepareAudioDevice(const SKetraAudioParameters& parameters)
 {
+    // Opening OpenAL makes and clears megabytes of mixing state: on a
+    // machine with one processor for the game that is time the first
+    // picture waits for, and no sound is due before it.
+    // Later (the drivers made again) it opens beside the video part.
     m_audioOpening.reset();
-    if (parameters.driverType == EAT_OPENAL)
+    m_audioAfterFirstPicture = false;
+    if (parameters.driverType != EAT_OPENAL)
+        return;
+    if (m_renderedOnce)
         m_audioOpening = core::adopt(audio::startOpenALDeviceOpening());
+    else
+        m_audioAfterFirstPicture = true;
 }
 
 void CKetraDeviceWin32::discardPreparedAudioDevice()
 {
     m_audioOpening.reset();
+    m_audioAfterFirstPicture = false;
 }
 
 bool CKetraDeviceWin32::applyAudioParameters(const SKetraAudioParameters& parameters)
 {
+    const bool later = m_audioAfterFirstPicture && parameters.driverType == EAT_OPENAL;
+    m_audioAfterFirstPicture = false;
+    m_audioPending = false;
     m_parameters.audio = parameters;
     if (m_audioDevice)
     {
@@ -440,7 +453,38 @@ bool CKetraDeviceWin32::applyAudioParameters(const SKetraAudioParameters& parame
         unregisterEventHandler(m_audioDevice.get());
         m_audioDevice = nullptr;
     }
+    if (later)
+    {
+        m_audioPending = true;
+        return true;
+    }
     return createAudioDevice();
+}
+
+void CKetraDeviceWin32::advancePendingAudioDevice()
+{
+    if (!m_renderedOnce)
+        return;
+    if (!m_audioOpening)
+    {
+        m_audioOpening = core::adopt(audio::startOpenALDeviceOpening());
+        // Without a thread the device opens here and now.
+        if (!m_audioOpening)
+            openPendingAudioDevice();
+        return;
+    }
+    if (m_audioOpening->isFinished())
+        openPendingAudioDevice();
+}
+
+void CKetraDeviceWin32::openPendingAudioDevice()
+{
+    if (!m_audioPending)
+        return;
+    m_audioPending = false;
+    // Takes up the opening under way (waiting for its end), or opens the
+    // device itself when none was started.
+    createAudioDevice();
 }
 
 bool CKetraDeviceWin32::switchToFullScreen(u32 width, u32 height, u32 bits)
@@ -537,6 +581,8 @@ bool CKetraDeviceWin32::run()
 {
     if (m_closed)
         return false;
+    if (m_audioPending)
+        advancePendingAudioDevice();
     m_timer->tick();
     const u32 stepStart = m_timer->getRealTime();
 

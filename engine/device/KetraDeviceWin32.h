@@ -26,6 +26,9 @@ public:
     bool applyAudioParameters(const SKetraAudioParameters& parameters) override;
     void prepareAudioDevice(const SKetraAudioParameters& parameters) override;
     void discardPreparedAudioDevice() override;
+    void openPendingAudioDevice() override;
+    // Whether the audio device waits to be made after the first picture.
+    bool isAudioDevicePending() const { return m_audioPending; }
     bool run() override;
     void closeDevice() override;
     void setWindowCaption(const core::stringw& caption) override;
@@ -96,15 +99,23 @@ private:
     // The window's icon from "icon.ico", when the program has one.
     void setWindowIcon();
     bool createAudioDevice();
+    // On each turn of the loop while the audio device waits: its opening
+    // starts once the first picture was drawn, and the device is made when
+    // the opening has ended.
+    void advancePendingAudioDevice();
     bool switchToFullScreen(u32 width, u32 height, u32 bits);
     void applyWindowStyle();
     void resizeWindow();
     void postKey(bool down, const platform::SWindowMessage& message);
 
     std::unique_ptr<platform::CWindow> m_window;
-    // An OpenAL device being opened beside the video part, taken up by the
+    // An OpenAL device being opened on a thread of its own, taken up by the
     // next audio device made.
     core::ref_ptr<audio::COpenALDeviceOpening> m_audioOpening;
+    // The next OpenAL device asked for waits for the first picture.
+    bool m_audioAfterFirstPicture = false;
+    // An audio device was asked for and waits to be made.
+    bool m_audioPending = false;
     bool m_displayStarted = false;
     bool m_visible = true;
     bool m_active = true;

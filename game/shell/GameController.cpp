@@ -63,6 +63,8 @@ const c8* const kBanner = "NIMBARA 2 _________  ver. 17/05/2013";
 
 // Texture-creation flag the driver has on by default and the game turns off.
 constexpr u32 kTextureFlagTurnedOff = 4;
+// Sounds larger than this many bytes are streamed.
+constexpr u32 kStreamingThreshold = 0x40000;
 
 s32 roundHalfUp(f64 value)
 {
@@ -159,6 +161,7 @@ SWindowLayout computeWindowLayout(u32 width, u32 height)
 
 KETRA_EVENT_MAP_BEGIN(GGameController, IEventHandler)
 KETRA_EVENT_HANDLER(CEventSystemVideoDriverCreated::staticTypeId(), &ThisClass::onVideoDriverCreated)
+KETRA_EVENT_HANDLER(CEventSystemAudioDriverCreated::staticTypeId(), &ThisClass::onAudioDriverCreated)
 // Nothing posts a layout request yet; one would arrive here.
 KETRA_EVENT_HANDLER(EV_LAYOUT_REQUEST, &ThisClass::onLayoutEvent)
 KETRA_EVENT_HANDLER(CEventSystemFlowRender::staticTypeId(), &ThisClass::onRender)
@@ -465,8 +468,10 @@ void GGameController::startImagePreload()
 
 void GGameController::setSoundGroups()
 {
+    // An audio device made later (after the first picture) is set up as it
+    // comes (onAudioDriverCreated).
     if (audio::IAudioDevice* audioDevice = m_device->getAudioDevice())
-        audioDevice->setStreamingThreshold(0x40000); // larger sounds are streamed
+        audioDevice->setStreamingThreshold(kStreamingThreshold);
     audio::CSoundManager* sounds = m_device->getSoundManager();
     if (!sounds)
         return;
@@ -656,6 +661,13 @@ bool GGameController::onVideoDriverCreated(CEventSystemVideoDriverCreated* event
     if (m_device)
         m_device->setWindowCaption(m_device->getSettings()->getStringW("TitleCaption"));
     updateLayout();
+    return false;
+}
+
+bool GGameController::onAudioDriverCreated(CEventSystemAudioDriverCreated* event)
+{
+    if (event && event->device)
+        event->device->setStreamingThreshold(kStreamingThreshold);
     return false;
 }
 

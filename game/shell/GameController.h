@@ -160,6 +160,7 @@ public:
 
     // Event handlers.
     bool onVideoDriverCreated(ketra::CEventSystemVideoDriverCreated* event);
+    bool onAudioDriverCreated(ketra::CEventSystemAudioDriverCreated* event);
     bool onLayoutEvent(ketra::CEvent* event);
     bool onRender(ketra::CEventSystemFlowRender* event);
     bool onUpdate(ketra::CEventSystemFlowUpdate* event);

@@ -114,6 +114,46 @@ TEST(AudioOutput, DeviceSwitchesToOpenALAndPlaysCuesFromAPack)
     f.device->unregisterEventHandler(&recorder);
 }
 
+// Made with its first parameters, the window device leaves its OpenAL
+// device to be opened after the first picture; a sound pack read before
+// that opens it at once, and the pack's cue plays on it.
+TEST(AudioOutput, ASoundPackReadBeforeTheFirstPictureOpensTheWaitingDevice)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    SWindowDevice f;
+    SKetraCreationParameters parameters;
+    parameters.audio.driverType = EAT_OPENAL;
+    parameters.audio.useUpdateThread = true;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(f.device->applyCreationParameters(parameters));
+    std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(f.device->isAudioDevicePending());
+    EXPECT_EQ(f.device->getAudioDevice(), nullptr);
+    EXPECT_EQ(log.find("Using audio: "), std::string::npos) << log;
+
+    f.scratch.write("sounds/beep.wav", wav16(1100)); // 50 ms
+    f.scratch.write("sounds/SoundPack.xml", "<SoundPack><SoundCue Name=\"Beep\" TrackPlayStates=\"true\">"
+                                            "<Sound Filename=\"beep.wav\"/></SoundCue></SoundPack>");
+    auto content = core::adopt<content::CContentManager>(f.device->createContentManager());
+    ASSERT_NE(content.get(), nullptr);
+    testing::internal::CaptureStdout();
+    auto pack = core::adopt<CSoundPack>(dynamic_cast<CSoundPack*>(
+        content->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false)));
+    log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(pack.get(), nullptr);
+    EXPECT_FALSE(f.device->isAudioDevicePending());
+    ASSERT_NE(f.device->getAudioDevice(), nullptr);
+    EXPECT_NE(log.find("Using audio: OpenAL\r Device: "), std::string::npos) << log;
+    CSoundManager* sounds = f.device->getSoundManager();
+    EXPECT_EQ(sounds->getAudioDevice(), f.device->getAudioDevice());
+
+    pack->addCuesTo(sounds);
+    pack.reset();
+    CSoundCue* beep = sounds->play(core::NameId("Beep"));
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->getState(), 2);
+}
+
 TEST(AudioOutput, StreamedAndStaticSoundsReachTheOutput)
 {
     CScratch scratch;

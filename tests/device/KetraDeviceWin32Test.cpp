@@ -16,6 +16,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/VideoDriver.h"
+#include "tests/device/ProgressClock.h"
 #include "tests/video/d3d/recorder/D3DRecorder.h"
 
 using namespace ketra;
@@ -589,6 +590,51 @@ TEST(KetraDeviceWin32Test, OpenALDeviceOrItsFailureIsReported)
         EXPECT_NE(std::string::npos, output.find("WRN: No sound device could be opened: the game plays without sound."))
             << output;
         EXPECT_EQ((std::vector<std::string>{"12"}), f.log.events);
+    }
+}
+
+// Asked for with the device's first parameters, the OpenAL device is made
+// only after the first picture: nothing of it is logged or sent before, its
+// opening starts on the turn after that picture, and the turn that finds it
+// ended makes the device (or says that there is none) as before.
+TEST(KetraDeviceWin32Test, OpenALDeviceOfTheFirstParametersIsMadeAfterTheFirstPicture)
+{
+    SFixture f;
+    SKetraCreationParameters parameters;
+    parameters.audio.driverType = EAT_OPENAL;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(f.device->applyCreationParameters(parameters));
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(f.device->isAudioDevicePending());
+    EXPECT_EQ(nullptr, f.device->getAudioDevice());
+    EXPECT_EQ(std::string::npos, output.find("Using audio: ")) << output;
+    EXPECT_EQ(std::string::npos, output.find("No sound device")) << output;
+    EXPECT_EQ((std::vector<std::string>{"10", "11", "12"}), f.log.events);
+
+    const std::string render = std::to_string(CEventSystemFlowRender::staticTypeId());
+    const std::string created = std::to_string(CEventSystemAudioDriverCreated::staticTypeId());
+    testing::internal::CaptureStdout();
+    const auto clock = ketra::test::CProgressClock::ofThisProcess();
+    while (f.device->isAudioDevicePending() && clock.seconds() < 30)
+        runSteps(f, 1, 20);
+    output = testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(f.device->isAudioDevicePending());
+    const auto firstRender = std::find(f.log.events.begin(), f.log.events.end(), render);
+    const auto made = std::find(f.log.events.begin(), f.log.events.end(), created);
+    ASSERT_NE(f.log.events.end(), firstRender);
+    if (audio::IAudioDevice* audio = f.device->getAudioDevice())
+    {
+        ASSERT_NE(f.log.events.end(), made);
+        EXPECT_LT(firstRender, made);
+        EXPECT_EQ(1, std::count(f.log.events.begin(), f.log.events.end(), created));
+        EXPECT_NE(std::string::npos, output.find(std::string("Using audio: ") + audio->getName().c_str())) << output;
+        EXPECT_TRUE(f.device->isEventHandlerRegistered(audio));
+    }
+    else
+    {
+        EXPECT_EQ(f.log.events.end(), made);
+        EXPECT_NE(std::string::npos, output.find("WRN: No sound device could be opened: the game plays without sound."))
+            << output;
     }
 }
 

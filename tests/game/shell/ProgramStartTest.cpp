@@ -241,7 +241,8 @@ TEST_F(ProgramStart, WithoutADisplayTheGameSaysSoAndTakesNoLock)
 }
 
 // On a machine whose sound system opens no device (ALSA without a card, or
-// its configuration unreadable, as here) the game says so in one line and
+// its configuration unreadable, as here) the game says so in one line, once
+// its first picture is shown (the sound device is opened after it), and
 // plays on without sound; the sound libraries add nothing of their own.
 TEST_F(ProgramStart, WithoutASoundDeviceTheGameSaysInOneLineThatItPlaysWithoutSound)
 {
@@ -252,13 +253,17 @@ TEST_F(ProgramStart, WithoutASoundDeviceTheGameSaysInOneLineThatItPlaysWithoutSo
     const ScopedEnvironment alsa("ALSOFT_DRIVERS", "alsa");
     const ScopedEnvironment noConfiguration("ALSA_CONFIG_PATH", (m_folder / "no-such-alsa.conf").string());
     const ScopedEnvironment defaultLevel("ALSOFT_LOGLEVEL", nullptr);
-    const ScopedEnvironment once("NIMBARA_QUIT_AFTER_FIRST_FRAME", "1");
     startGame();
+    const std::string said = "WRN: No sound device could be opened: the game plays without sound.";
+    const ketra::test::CProgressClock startClock(m_child->pid());
+    while (m_console.find(said) == std::string::npos && startClock.seconds() < 60)
+        m_console += m_child->readLine(1000) + "\n";
+    ASSERT_NE(m_console.find(said), std::string::npos) << m_console;
+    ASSERT_TRUE(m_child->sendSignal(SIGTERM));
     const int status = waitForEnd();
     ASSERT_NE(status, -1) << "still running\n" << m_console;
     ASSERT_TRUE(WIFEXITED(status)) << m_console;
     EXPECT_EQ(WEXITSTATUS(status), 0) << m_console;
-    const std::string said = "WRN: No sound device could be opened: the game plays without sound.";
     const size_t first = m_console.find(said);
     EXPECT_NE(first, std::string::npos) << m_console;
     EXPECT_EQ(m_console.find(said, first + 1), std::string::npos) << m_console;
