@@ -82,16 +82,10 @@ CGameProcess::CGameProcess(const SOptions& options)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     // The leak check at exit trips over the address checker's guess at
-    // dynamic TLS blocks (see the game driver).  Freed memory stays with the
-    // checker's allocator instead of going back to the system every few
-    // seconds: the game frees and takes again pictures of megabytes (atlases
-    // decoded, frames, screens), and each return cost a system call, a
-    // flush of every processor's address cache and the pages' faults again;
-    // nothing the checker finds depends on it.  The options given come after
+    // dynamic TLS blocks (see the game driver); the options given come after
     // and win, the leak switch last.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string asanOptions =
-        std::string("intercept_tls_get_addr=0:allocator_release_to_os_interval_ms=-1:") + (asan ? asan : "");
+    std::string asanOptions = std::string("intercept_tls_get_addr=0:") + (asan ? asan : "");
     if (!options.checkLeaks)
         asanOptions += ":detect_leaks=0";
     const std::string user = (options.home / "user").string();
