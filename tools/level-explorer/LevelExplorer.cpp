@@ -1,5 +1,7 @@
 #include "tools/level-explorer/LevelExplorer.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,21 @@ namespace game::runner
 {
 namespace
 {
+// The CPU time of this process and of its children that have ended, in
+// seconds.
+double cpuSeconds()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN})
+    {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
 // A game time in whole seconds where it is whole ("30 s", "2.5 s").
 std::string secondsText(unsigned ms)
 {
@@ -273,8 +290,10 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
         if (what != "harvest")
             firstMoves.push_back(openings.back());
     }
-    for (unsigned pauseMs : m_options.firstMovePausesMs)
-        for (const SOpening& move : firstMoves)
+    // Each move with its pauses one after another: the explorer plays the
+    // move once and the pauses in turn from it (playPauses).
+    for (const SOpening& move : firstMoves)
+        for (unsigned pauseMs : m_options.firstMovePausesMs)
         {
             SOpening paused = move;
             paused.name += ", then " + secondsText(pauseMs);
@@ -308,18 +327,26 @@ SOpening CLevelExplorer::randomOpening(unsigned seed)
 
 SOpeningResult CLevelExplorer::play(const SOpening& opening)
 {
-    return playFrom(opening, nullptr);
+    return playFrom(opening, nullptr, {opening.pauseMs}).front().first;
 }
 
 SOpeningResult CLevelExplorer::playPair(const SOpening& opening, const SOpening& second)
 {
-    return playFrom(opening, &second);
+    return playFrom(opening, &second, {opening.pauseMs}).front().first;
 }
 
-SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening* second)
+std::vector<std::pair<SOpeningResult, double>> CLevelExplorer::playPauses(const SOpening& opening,
+                                                                          const std::vector<unsigned>& pausesMs)
+{
+    return playFrom(opening, nullptr, pausesMs);
+}
+
+std::vector<std::pair<SOpeningResult, double>> CLevelExplorer::playFrom(const SOpening& opening, const SOpening* second,
+                                                                        const std::vector<unsigned>& pausesMs)
 {
     if (!m_state)
-        return {EOpeningVerdict::Unavailable, 0, "the level is not open", -1};
+        return std::vector<std::pair<SOpeningResult, double>>(
+            pausesMs.size(), {{EOpeningVerdict::Unavailable, 0, "the level is not open", -1}, 0.0});
     // The lines, by their place in the list: 0 the patient player, 1 the
     // patient player who saves first, then each plan, then the hoarding
     // patient player and the careful one.  Those that have won most on
@@ -328,12 +355,16 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
     const int hoarding = kPatient + static_cast<int>(m_options.plans.size());
     const int careful = hoarding + 1;
     std::vector<int> order;
-    for (int line = 0; line <= careful; ++line)
-        order.push_back(line);
-    // A random opening keeps the list's order, so that playing it again
-    // alone by its seed tries its lines as the whole run did.
-    if (opening.kind != "random")
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m_wins[a] > m_wins[b]; });
+    auto orderLines = [&] {
+        order.clear();
+        for (int line = 0; line <= careful; ++line)
+            order.push_back(line);
+        // A random opening keeps the list's order, so that playing it again
+        // alone by its seed tries its lines as the whole run did.
+        if (opening.kind != "random")
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m_wins[a] > m_wins[b]; });
+    };
+    orderLines();
     auto lineName = [&](int line) {
         return line == 0          ? std::string("patient")
                : line == 1        ? std::string("patient, saving first")
@@ -344,7 +375,8 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
     CSession& session = m_state->session;
     // The lines play up to the bronze time and the margin, later by the
     // time the opening itself took (a pause, a random player's presses).
-    double deadline = session.number("timings.bronze") + m_options.marginMs;
+    const double firstDeadline = session.number("timings.bronze") + m_options.marginMs;
+    double deadline = firstDeadline;
     // What the opening and the second purchase pressed to buy something.
     std::vector<std::string> bought = opening.lines;
     // The opening's presses, its pause and the second purchase: Won when
@@ -465,13 +497,101 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
         stuck.playedOn = own.playedOn;
         return stuck;
     };
-    const SOpeningResult result = shared ? fromText(forked([&] {
+    auto counted = [&](const SOpeningResult& result) {
+        if (result.verdict == EOpeningVerdict::Won && result.line >= 0)
+            ++m_wins[result.line];
+    };
+    if (pausesMs.size() < 2)
+    {
+        const SOpeningResult result = shared ? fromText(forked([&] {
+            SOpeningResult early;
+            return toText(prepare(early) ? playAll(true) : early);
+        }))
+                                             : playAll(false);
+        counted(result);
+        return {{result, 0.0}};
+    }
+    // Pauses of different lengths after the same presses: the presses are
+    // made once, and the pause's loop runs on for the longest; a shorter
+    // pause parts from it, in a process of its own, where its own loop
+    // would tick otherwise (its last, shorter tick) or end.  Each pause's
+    // lines are played in turn, as they would be one opening after the
+    // other, with the lines that won so far first.  Each result comes with
+    // the CPU time it took (the presses and the pause with the first).
+    std::istringstream texts(forked([&] {
+        std::ostringstream out;
+        double cpuBefore = cpuSeconds();
+        const double start = session.time();
         SOpeningResult early;
-        return toText(prepare(early) ? playAll(true) : early);
-    }))
-                                         : playAll(false);
-    if (result.verdict == EOpeningVerdict::Won && result.line >= 0)
-        ++m_wins[result.line];
-    return result;
+        early.verdict = pressAll(session, opening, bought, early.how);
+        if (early.verdict != EOpeningVerdict::Won)
+        {
+            for (size_t i = 0; i < pausesMs.size(); ++i)
+                out << (i == 0 ? cpuSeconds() - cpuBefore : 0.0) << ' ' << toText(early) << '\n';
+            return out.str();
+        }
+        const double from = session.time();
+        const double longest = from + pausesMs.back();
+        auto pauseUntil = [&](double until) {
+            while (session.time() < until && !session.over())
+            {
+                session.closeDialogs();
+                session.tick(std::min<unsigned>(kLookMs, static_cast<unsigned>(until - session.time())));
+            }
+        };
+        auto playPause = [&](size_t i) {
+            pauseUntil(from + pausesMs[i]);
+            deadline = firstDeadline + session.time() - start;
+            orderLines();
+            return playAll(true);
+        };
+        auto finished = [&](const SOpeningResult& result) {
+            counted(result);
+            const double cpu = cpuSeconds();
+            out << cpu - cpuBefore << ' ' << toText(result) << '\n';
+            cpuBefore = cpu;
+        };
+        size_t next = 0;
+        for (;;)
+        {
+            // Each shorter pause whose loop would now do other than the
+            // longest's parts here.
+            for (; next + 1 < pausesMs.size(); ++next)
+            {
+                const double until = from + pausesMs[next];
+                const bool same = session.time() < until && !session.over() &&
+                                  std::min<unsigned>(kLookMs, static_cast<unsigned>(until - session.time())) ==
+                                      std::min<unsigned>(kLookMs, static_cast<unsigned>(longest - session.time()));
+                if (same)
+                    break;
+                finished(fromText(forked([&] { return toText(playPause(next)); })));
+            }
+            if (session.time() >= longest || session.over())
+                break;
+            session.closeDialogs();
+            session.tick(std::min<unsigned>(kLookMs, static_cast<unsigned>(longest - session.time())));
+        }
+        finished(playPause(pausesMs.size() - 1));
+        return out.str();
+    }));
+    std::vector<std::pair<SOpeningResult, double>> results;
+    for (std::string text; results.size() < pausesMs.size();)
+    {
+        double cpu = 0;
+        SOpeningResult result;
+        if (std::getline(texts, text))
+        {
+            std::istringstream line(text);
+            line >> cpu;
+            line.get();
+            std::getline(line, text);
+            result = fromText(text);
+        }
+        else
+            result = fromText("");
+        counted(result);
+        results.emplace_back(result, cpu);
+    }
+    return results;
 }
 } // namespace game::runner

@@ -107,7 +107,8 @@ struct SExploreOptions
 //
 // The level is opened once; each opening, pair and line is played in a
 // process forked from the one that holds the level where the line parts,
-// so no line plays again what another has played.
+// so no line plays again what another has played (pauses of different
+// lengths after the same presses part where the shorter ends).
 class CLevelExplorer
 {
 public:
@@ -126,6 +127,12 @@ public:
     // The opening, then the second purchase as soon as the stock pays for
     // it (the home fields harvested meanwhile), then the lines.
     SOpeningResult playPair(const SOpening& opening, const SOpening& second);
+    // The opening followed by each of the pauses (longer and longer, the
+    // opening's own pauseMs aside) in turn, as play gives them one after
+    // another: its presses are made once and the pauses part where they
+    // end.  Each result with the CPU time in seconds it took.
+    std::vector<std::pair<SOpeningResult, double>> playPauses(const SOpening& opening,
+                                                              const std::vector<unsigned>& pausesMs);
     // The direct line from the level as it opened (see DirectLine.h).
     SOpeningResult playDirect();
 
@@ -133,7 +140,8 @@ public:
 
 private:
     class CState;
-    SOpeningResult playFrom(const SOpening& opening, const SOpening* second);
+    std::vector<std::pair<SOpeningResult, double>> playFrom(const SOpening& opening, const SOpening* second,
+                                                            const std::vector<unsigned>& pausesMs);
 
     SExploreOptions m_options;
     std::unique_ptr<CState> m_state;

@@ -337,17 +337,44 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         std::fflush(out);
     };
     std::vector<bool> played(openings.size(), false);
+    auto chosen = [&](const game::runner::SOpening& opening) {
+        return only.empty() || opening.name == only || (randomOnly && opening.kind == "random");
+    };
+    // The results of the openings played with the one before them: the
+    // same presses followed by a longer pause (and the CPU time each took).
+    std::map<size_t, std::pair<game::runner::SOpeningResult, double>> playedAhead;
     for (size_t i = 0; i < openings.size(); ++i)
     {
         const game::runner::SOpening& opening = openings[i];
-        if (!only.empty() && opening.name != only && !(randomOnly && opening.kind == "random"))
+        if (!chosen(opening))
             continue;
-        const double before = cpuSeconds();
+        double before = cpuSeconds();
         using game::runner::EOpeningVerdict;
+        std::vector<unsigned> pausesMs = {opening.pauseMs};
+        // The openings after it that make the same presses and then pause
+        // longer, each longer than the one before.
+        auto goesOn = [&](const game::runner::SOpening& later) {
+            return chosen(later) && later.affordable && !later.play && later.kind == opening.kind &&
+                   later.lines == opening.lines && later.object == opening.object && later.pauseMs > pausesMs.back();
+        };
+        if (opening.pauseMs > 0 && opening.affordable && !opening.play && !playedAhead.count(i))
+            for (size_t next = i + 1; next < openings.size() && goesOn(openings[next]); ++next)
+                pausesMs.push_back(openings[next].pauseMs);
+        if (pausesMs.size() > 1)
+        {
+            const auto results = explorer.playPauses(opening, pausesMs);
+            for (size_t k = 0; k < results.size(); ++k)
+                playedAhead[i + k] = results[k];
+        }
         // The HUD shows the start stock does not pay for it: nothing to play.
-        const game::runner::SOpeningResult result =
-            opening.affordable ? explorer.play(opening)
-                               : game::runner::SOpeningResult{EOpeningVerdict::Unaffordable, 0, "", -1};
+        game::runner::SOpeningResult result{EOpeningVerdict::Unaffordable, 0, "", -1};
+        if (const auto ahead = playedAhead.find(i); ahead != playedAhead.end())
+        {
+            result = ahead->second.first;
+            before = cpuSeconds() - ahead->second.second;
+        }
+        else if (opening.affordable)
+            result = explorer.play(opening);
         played[i] = result.verdict == EOpeningVerdict::Won || result.verdict == EOpeningVerdict::Told ||
                     result.verdict == EOpeningVerdict::Stuck;
         if (played[i])

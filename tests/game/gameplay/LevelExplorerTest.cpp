@@ -156,6 +156,41 @@ TEST_F(LevelExplorerTest, AFirstHarvestIsFollowedByItsPause)
     EXPECT_NE(out.find("level 2: pauses of 60 s after each first move: 1 won"), std::string::npos) << out;
 }
 
+// Pauses of different lengths after the same presses (none, a building, a
+// harvest) are played from one pause that goes on: each longer one comes
+// to what it comes to when played alone, at the same time and by the same
+// line.
+TEST_F(LevelExplorerTest, APauseGoingOnGivesWhatEachPausePlayedAloneGives)
+{
+    auto lineOf = [&](const std::string& opening) {
+        std::ifstream in(m_home / "out.txt");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("level 1: " + opening + " ", 0) == 0)
+                // Less the processor time, which differs from run to run.
+                return line.substr(0, line.find(" s CPU") - 5) + line.substr(line.find(" s CPU") + 6);
+        return std::string();
+    };
+    const std::string pauses = "--pause 20000 --pause 45000 --first-move-pause 20000 --first-move-pause 45000 ";
+    int exitCode = -1;
+    explore(pauses + "1", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const char* const longer[] = {"pause 45 s", "farm on 6buildplace, then 45 s", "harvest 2field, then 45 s"};
+    std::vector<std::string> together;
+    for (const char* opening : longer)
+    {
+        together.push_back(lineOf(opening));
+        EXPECT_NE(together.back().find(" won "), std::string::npos) << opening << ": " << together.back();
+    }
+    for (const char* shorter : {"pause 20 s", "farm on 6buildplace, then 20 s", "harvest 2field, then 20 s"})
+        EXPECT_NE(lineOf(shorter).find(" won "), std::string::npos) << shorter;
+    for (size_t i = 0; i < std::size(longer); ++i)
+    {
+        explore(pauses + "--opening \"" + longer[i] + "\" 1", exitCode);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(lineOf(longer[i]), together[i]);
+    }
+}
+
 // The improver starts from the level's fastest play and keeps a change only
 // where the line wins sooner: a pause of 20 s after the first press (the
 // start and its dialog are left as they are) is left out, and the line

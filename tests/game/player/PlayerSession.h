@@ -171,9 +171,10 @@ protected:
                         const std::function<void(const SScreenShot&)>& each = nullptr)
     {
         const CProgressClock clock(m_game ? m_game->pid() : 0);
-        // Two buffers take turns: the newest picture is m_last, the other
-        // (kept from wait to wait, so no wait makes a new one) is read into
-        // next.
+        // Two pictures take turns: the newest is m_last, the other (kept
+        // from wait to wait, so that a wait makes no new one unless the
+        // caller still holds the picture it shows) is read into next.  The
+        // picture answered shares its pixels with m_last.
         SScreenShot& shot = m_spare;
         // The focus is looked at as the wait begins (after a click, a start)
         // and then once a second: each look is a connection of its own to

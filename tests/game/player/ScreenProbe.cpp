@@ -11,6 +11,7 @@
 #include "engine/platform/X11Window.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageCodecManager.h"
+#include "engine/video/PixelConversion.h"
 #include "tests/game/player/PlayerSession.h"
 
 using namespace ketra;
@@ -105,13 +106,6 @@ bool SNoticeLook::shown(const SScreenShot& s) const
            inkPixels(s, text.x, text.y, text.x + text.width, text.y + text.height) > 200;
 }
 
-uint32_t SScreenShot::at(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return 0;
-    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFFu;
-}
-
 SScreenShot SScreenShot::take()
 {
     SScreenShot shot;
@@ -121,8 +115,11 @@ SScreenShot SScreenShot::take()
 
 bool SScreenShot::retake()
 {
+    // Pixels another picture still shows are left to it.
+    if (!m_pixels || m_pixels.use_count() > 1)
+        m_pixels = std::make_shared<std::vector<uint32_t>>();
     int readWidth = 0, readHeight = 0;
-    if (!platform::x11ReadScreenPixels(readWidth, readHeight, pixels))
+    if (!platform::x11ReadScreenPixels(readWidth, readHeight, *m_pixels))
     {
         width = height = 0;
         return false;
@@ -136,19 +133,12 @@ bool SScreenShot::savePng(const std::string& path) const
 {
     if (!valid())
         return false;
-    // Red, green and blue bytes straight from the screen's words: the
-    // picture is opaque, and a quarter fewer bytes go through the
-    // compression.
+    // Red, green and blue bytes from the screen's words (which lie in
+    // memory as the engine's blue, green, red, alpha): the picture is
+    // opaque, and a quarter fewer bytes go through the compression.
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::unique_ptr<u8[]> bytes(new u8[count * 3]);
-    u8* rgb = bytes.get();
-    for (size_t i = 0; i < count; ++i, rgb += 3)
-    {
-        const uint32_t pixel = pixels[i];
-        rgb[0] = static_cast<u8>(pixel >> 16);
-        rgb[1] = static_cast<u8>(pixel >> 8);
-        rgb[2] = static_cast<u8>(pixel);
-    }
+    video::convertA8R8G8B8toR8G8B8(m_pixels->data(), static_cast<s32>(count), bytes.get());
     auto image = core::adopt(new video::CImageBuffer(content::SContentRef(), video::ECF_R8G8B8,
                                                      core::dimension2di(width, height), std::move(bytes)));
     auto out = core::adopt(new io::CDiskWriteFile(core::stringw(core::stringc(path.c_str())), false));

@@ -2,22 +2,32 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace game::test
 {
 // One picture of the whole X screen (the display of the DISPLAY variable),
-// so that tests can probe its pixels.
+// so that tests can probe its pixels.  A copy shares the pixels of the
+// picture it was made from (a picture is never changed once taken: retake
+// reads into pixels of its own when others share them), so that a wait can
+// hand its picture out and keep it as the last one seen without copying
+// four megabytes.
 struct SScreenShot
 {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels; // 0xFFRRGGBB, row by row
 
     bool valid() const { return width > 0 && height > 0; }
     // 0xRRGGBB; 0 outside the picture.
-    uint32_t at(int x, int y) const;
+    uint32_t at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
+        return m_pixels->data()[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] &
+               0xFFFFFFu;
+    }
     int red(int x, int y) const { return static_cast<int>((at(x, y) >> 16) & 0xff); }
     int green(int x, int y) const { return static_cast<int>((at(x, y) >> 8) & 0xff); }
     int blue(int x, int y) const { return static_cast<int>(at(x, y) & 0xff); }
@@ -29,6 +39,10 @@ struct SScreenShot
     bool retake();
     // Writes the picture as PNG through the engine's image writer.
     bool savePng(const std::string& path) const;
+
+private:
+    // 0xFFRRGGBB, row by row; null until a picture was read.
+    std::shared_ptr<std::vector<uint32_t>> m_pixels;
 };
 
 // A node's place and size as a scene file gives them (its "Position" and
