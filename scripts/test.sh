@@ -70,11 +70,14 @@ fi
 # now and then with the OpenGL modules), and the leak check at exit then
 # scans a wild range and dies ("Tracer caught signal 11").  Without the
 # guess the blocks are still found through the thread's own TLS pointers.
-# Freed memory is held back from reuse up to 64 MB (not 256 MB) and each
-# allocation remembers 12 frames of its stack (not 30): a game test process
-# then touches a third of the memory and takes about half the time, and a
-# use after free is still caught long after the free.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0:quarantine_size_mb=64:malloc_context_size=12"
+# Freed memory is held back from reuse up to 16 MB (not 256 MB) and each
+# allocation remembers 12 frames of its stack (not 30): every page a process
+# takes fresh from the system costs a fault, and on a virtual machine a fault
+# costs tens of microseconds: a level play of the runner takes 21,000 to
+# 22,600 fresh pages instead of 30,300 to 38,900 with 64 MB held back, and
+# about a fifth less processor time.  A use after free is still caught long
+# after the free (until 16 MB of later frees).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0:quarantine_size_mb=16:malloc_context_size=12"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
