@@ -1,5 +1,7 @@
 #include "engine/device/KetraDevice.h"
 
+#include <vector>
+
 #include "engine/core/AudioDevice.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
@@ -151,10 +153,27 @@ bool CKetraDevice::routeEventDown(s32 mode, CEvent* event)
 {
     if (!event)
         return false;
-    const core::array<SEventHandlerEntry> handlers(m_handlers);
-    for (u32 i = 0; i < handlers.size(); ++i)
+    // The handlers as they stand when the event comes: one that a handler
+    // registers meanwhile waits for the next event, one it unregisters is
+    // passed over.  The list is short (a dozen at most in the game), so the
+    // copy lives on the stack: every update and render event takes this
+    // path, and a copy on the heap for each was a good part of a headless
+    // level's time under the address checker.
+    constexpr u32 kOnStack = 32;
+    IEventHandler* onStack[kOnStack];
+    std::vector<IEventHandler*> onHeap;
+    const u32 count = m_handlers.size();
+    IEventHandler** handlers = onStack;
+    if (count > kOnStack)
     {
-        IEventHandler* handler = handlers[i].handler;
+        onHeap.resize(count);
+        handlers = onHeap.data();
+    }
+    for (u32 i = 0; i < count; ++i)
+        handlers[i] = m_handlers[i].handler;
+    for (u32 i = 0; i < count; ++i)
+    {
+        IEventHandler* handler = handlers[i];
         if (!isEventHandlerRegistered(handler))
             continue;
         if (!handler->acceptsEvent(event))

@@ -644,9 +644,28 @@ bool CSceneManager::routeEventDown(s32 mode, CEvent* event)
     if (getSceneManager() &&
         (type == EV_NODE_SCENE_ATTACHED || type == EV_NODE_TEMPLATES_CHANGED || type == EV_NODE_DICTIONARY_CHANGED))
         return false;
-    const auto children = core::shareAll(getChildren());
+    // The scenes open when the event comes, each held while the event runs
+    // (a scene may close another).  Every update and render passes here, and
+    // few scenes are open at once: they are held from a list on the stack
+    // unless there are more than it takes.
+    const core::array<CBaseNode*>& open = getChildren();
+    constexpr u32 kOnStack = 16;
+    core::ref_ptr<CBaseNode> onStack[kOnStack];
+    core::array<core::ref_ptr<CBaseNode>> onHeap;
+    core::ref_ptr<CBaseNode>* children = onStack;
+    const u32 count = open.size();
+    if (count > kOnStack)
+    {
+        onHeap = core::shareAll(open);
+        children = onHeap.pointer();
+    }
+    else
+    {
+        for (u32 i = 0; i < count; ++i)
+            onStack[i] = core::share(open[i]);
+    }
     bool taken = false;
-    for (u32 i = 0; i < children.size() && !taken; ++i)
+    for (u32 i = 0; i < count && !taken; ++i)
     {
         IEventHandler* child = children[i].get();
         if (child->acceptsEvent(event) && children[i]->getParent() == this)
