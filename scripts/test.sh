@@ -126,10 +126,10 @@ shipped_part() {
   # run again here (the folder goes back to its own once the part is over).
   # Each folder of the libraries and programs compiles as one unit: without
   # a precompiled header gcc reads the shared headers again in every unit
-  # and optimises again every inline function each unit uses, and a folder
-  # as one unit compiles in a fifth to a half less processor time than in
-  # batches of 16 (this part builds beside the sanitizer tests, where no one
-  # waits on a single long unit).
+  # and optimises again every inline function each unit uses: a folder as
+  # one unit takes an eighth (the core) to a half (the game's scripts) less
+  # processor time than in batches of 16.  This part builds beside the
+  # sanitizer tests, where no one waits on a single long unit.
   cmake -S "$ROOT" -B "$SHIPPED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRA_TESTS=ON \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DKETRA_TEST_CODE_FLAGS="-O0;-g1" -DKETRA_LIBRARY_BATCH=64 \
