@@ -71,8 +71,12 @@ endfunction()
 
 # FUZZED names (regular expressions over the source paths) the sources whose
 # code the fuzz targets reach: the readers and parsers of outside input.
+# UNFUZZED takes back from those the sources no fuzz target enters (the
+# devices, the writers, the managers of running scenes): their fuzz copy
+# would only carry edges the fuzzer never sees.  A source new to a FUZZED
+# folder is fuzzed until it is named here.
 function(ketra_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;DEPS;EXCLUDE;FUZZED" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;DEPS;EXCLUDE;FUZZED;UNFUZZED" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -140,6 +144,15 @@ function(ketra_library target)
       message(FATAL_ERROR "${target}: FUZZED \"${pattern}\" names no source")
     endif()
     list(APPEND fuzzed ${found})
+  endforeach()
+  foreach(pattern IN LISTS ARG_UNFUZZED)
+    set(found ${fuzzed})
+    list(FILTER found INCLUDE REGEX "${pattern}")
+    if(NOT found)
+      # A renamed or removed source must leave the list too.
+      message(FATAL_ERROR "${target}: UNFUZZED \"${pattern}\" names no fuzzed source")
+    endif()
+    list(FILTER fuzzed EXCLUDE REGEX "${pattern}")
   endforeach()
   list(REMOVE_DUPLICATES fuzzed)
   set(shared ${srcs})

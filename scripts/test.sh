@@ -127,9 +127,16 @@ shipped_part() {
   # sanitizer build has just made and checked, copied: the generator gives
   # the same bytes whichever compiler built it, so it is neither built nor
   # run again here (the folder goes back to its own once the part is over).
+  # Each folder of the libraries and programs compiles as one unit: without
+  # a precompiled header gcc reads the shared headers again in every unit
+  # and optimises again every inline function each unit uses: a folder as
+  # one unit takes an eighth (the core) to a half (the game's scripts) less
+  # processor time than in batches of 16.  This part builds beside the
+  # sanitizer tests, where no one waits on a single long unit.
   cmake -S "$ROOT" -B "$SHIPPED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRA_TESTS=ON \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DKETRA_TEST_CODE_FLAGS="-O0;-g1" -DKETRA_DATA_FROM="$BUILD/gamedata" "${LAUNCHER[@]}" >/dev/null
+    -DKETRA_TEST_CODE_FLAGS="-O0;-g1" -DKETRA_LIBRARY_BATCH=64 \
+    -DKETRA_DATA_FROM="$BUILD/gamedata" "${LAUNCHER[@]}" >/dev/null
   : >"$SHIPPED/test-run.txt"
   if cmake --build "$SHIPPED" -j "$SHIPPED_JOBS" --target "${targets[@]}"; then
     : >"$SHIPPED/test-cpu.txt"
