@@ -1089,10 +1089,18 @@ bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all)
         if (grove ? field->getStage() >= 3 || field->isRooted() : !fieldBears(*field))
             continue;
         const core::array<s32>& to = route(castlePoint(), field->getPointId());
+        // Enemies pacing before the castle door let no worker out until
+        // something drives them off: the warrior who does is bought before
+        // the patch bears, whatever the goals pay for him afterwards.
+        CWay door;
+        if (!passingTheDoor(*field, door))
+            continue;
         SPatch patch;
         patch.part = part;
         patch.harvests = 3 - std::max(field->getStage(), 0);
         patch.opens = wayPurchases(shop, to, paidByGoals);
+        for (const SCost& cost : door)
+            patch.opens |= purchaseOf(shop, cost.thing, cost.part, false);
         patch.crew = workersOnRoute(to);
         mostCrew = std::max(mostCrew, patch.crew);
         groves = groves || grove;
@@ -1236,6 +1244,20 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
     SShop shop;
     if (!fillShop(shop, all))
         return core::stringw();
+    // A warrior the goals spend food on, who must first drive the enemies
+    // from the castle door, is paid as the purchase that lets workers out:
+    // the goals' spending leaves him out.
+    for (const SPurchase& purchase : shop.purchases)
+        if (purchase.thing == &kWarriorsToCome[0] && purchase.price[kFood] > 0)
+            for (const SDemand& demand : all)
+                if (std::any_of(demand.ways.begin(), demand.ways.end(), [](const CWay& way) {
+                        return std::any_of(way.begin(), way.end(),
+                                           [](const SCost& cost) { return cost.thing == &kWarriorsToCome[0]; });
+                    }))
+                {
+                    spend[kFood] = std::max<s64>(0, spend[kFood] - purchase.price[kFood]);
+                    break;
+                }
     // The level stands still between most frames: a search over the same
     // purchases and needs comes to the same verdict.
     std::vector<s64> key{static_cast<s64>(shop.workers), static_cast<s64>(shop.places)};

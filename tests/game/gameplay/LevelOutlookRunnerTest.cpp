@@ -886,7 +886,10 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
 // once a warrior's 5 food drives them off; a warrior at hand leaves the
 // level open.  On level 34 two farms bring the third worker, who holds one
 // of the rock's two switches: the other lies past the door, so the east
-// field's 3 food come only after the warrior's 5.
+// field's 3 food come only after the warrior's 5.  With the one worker on a
+// switch and a farm ordered, the farm's 2 wood and the mill's 3 come out of
+// the same 4: the east field's 3 food at the plain load, after the warrior's
+// 5, leave the store at 22 of 25.
 TEST_F(LevelOutlookRunnerTest, FoodPastTheCastleDoorTakesWhatDrivesItsKeepersOffFirst)
 {
     struct SCase
@@ -900,6 +903,8 @@ TEST_F(LevelOutlookRunnerTest, FoodPastTheCastleDoorTakesWhatDrivesItsKeepersOff
     const char* twoFarmsAndASwitch = "press 4build1\nclick farm_build\nmouse up 683 760\npress 5build2\n"
                                      "click farm_build\nmouse up 683 760\npress 2fieldN\npress 2fieldN\n"
                                      "press_object 2\n";
+    const char* oneWorkerOnASwitchAndAFarm = "press 2fieldN\npress 3fieldS\npress_object 2\npress_object 1\n"
+                                             "press 4build1\nclick farm_build\nmouse up 683 760\n";
     const SCase cases[] = {
         {35, 6, "press 18fieldE\n", false,
          "Yetis walk before the castle door and strike every worker sent out: once what drives them off is paid, the "
@@ -909,6 +914,8 @@ TEST_F(LevelOutlookRunnerTest, FoodPastTheCastleDoorTakesWhatDrivesItsKeepersOff
         {40, 6, "press 2fieldN\n", true, ""},
         {34, 4, twoFarmsAndASwitch, false, "Yetis walk before the castle door"},
         {34, 4, twoFarmsAndASwitch, true, ""},
+        {34, 4, oneWorkerOnASwitchAndAFarm, false, "from now on the store can hold at most 22 food, and the goal asks it to hold 25"},
+        {34, 4, oneWorkerOnASwitchAndAFarm, true, ""},
     };
     for (const SCase& c : cases)
     {
