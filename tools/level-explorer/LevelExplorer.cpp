@@ -18,21 +18,6 @@ namespace game::runner
 {
 namespace
 {
-// The CPU time of this process and of its children that have ended, in
-// seconds.
-double cpuSeconds()
-{
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN})
-    {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
-
 // A game time in whole seconds where it is whole ("30 s", "2.5 s").
 std::string secondsText(unsigned ms)
 {
@@ -593,5 +578,20 @@ std::vector<std::pair<SOpeningResult, double>> CLevelExplorer::playFrom(const SO
         results.emplace_back(result, cpu);
     }
     return results;
+}
+
+// The CPU time of this process and of its children that have ended, in
+// seconds.
+double cpuSeconds()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN})
+    {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 } // namespace game::runner

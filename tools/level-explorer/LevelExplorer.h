@@ -152,4 +152,8 @@ private:
     // are tried first.
     std::map<int, unsigned> m_wins;
 };
+
+// The CPU time of this process and of its children that have ended, in
+// seconds.
+double cpuSeconds();
 } // namespace game::runner

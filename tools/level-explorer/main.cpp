@@ -124,20 +124,6 @@ std::vector<std::pair<std::string, std::string>> plansOf(const std::string& fold
     return plans;
 }
 
-// The CPU time of this process and of its children that have ended, in seconds.
-double cpuSeconds()
-{
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN})
-    {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
-
 // A number of things, the thing's name in the plural unless it is one.
 std::string counted(unsigned number, const std::string& thing)
 {
@@ -348,7 +334,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         const game::runner::SOpening& opening = openings[i];
         if (!chosen(opening))
             continue;
-        double before = cpuSeconds();
+        double before = game::runner::cpuSeconds();
         using game::runner::EOpeningVerdict;
         std::vector<unsigned> pausesMs = {opening.pauseMs};
         // The openings after it that make the same presses and then pause
@@ -371,7 +357,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         if (const auto ahead = playedAhead.find(i); ahead != playedAhead.end())
         {
             result = ahead->second.first;
-            before = cpuSeconds() - ahead->second.second;
+            before = game::runner::cpuSeconds() - ahead->second.second;
         }
         else if (opening.affordable)
             result = explorer.play(opening);
@@ -390,14 +376,14 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
             ++(opening.kind == game::runner::kThenPause ? firstMoveVerdicts : pauseVerdicts)[verdictName(result.verdict)];
         if (played[i] && opening.kind == "random")
             ++randomVerdicts[verdictName(result.verdict)];
-        report(opening, opening.name, result, cpuSeconds() - before);
+        report(opening, opening.name, result, game::runner::cpuSeconds() - before);
     }
     counts.places = static_cast<unsigned>(places.size());
     // The direct line is no opening (it is neither counted nor stuck): its
     // time is the level's fastest win.
     if (only.empty() || only == "direct")
     {
-        const double before = cpuSeconds();
+        const double before = game::runner::cpuSeconds();
         const game::runner::SOpeningResult direct = explorer.playDirect();
         const bool won = direct.verdict == game::runner::EOpeningVerdict::Won;
         if (won && (fastestBy.empty() || direct.gameMs < fastest))
@@ -409,7 +395,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         if (won)
             std::snprintf(time, sizeof(time), "at %6.1f s level time", direct.gameMs / 1000);
         std::fprintf(out, "level %d: %-20s %-12s %-22s %5.2f s CPU  %s\n", level, "direct line",
-                     won ? "won" : "not won", time, cpuSeconds() - before, direct.how.c_str());
+                     won ? "won" : "not won", time, game::runner::cpuSeconds() - before, direct.how.c_str());
         std::fflush(out);
     }
     size_t offered = 0;
@@ -417,13 +403,13 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
     {
         if (!pairs.all && pairs.perLevel == 0)
             break;
-        const double before = cpuSeconds();
+        const double before = game::runner::cpuSeconds();
         const game::runner::SOpeningResult result = explorer.playPair(openings[first], openings[second]);
         using game::runner::EOpeningVerdict;
         if (result.verdict == EOpeningVerdict::Won || result.verdict == EOpeningVerdict::Told ||
             result.verdict == EOpeningVerdict::Stuck)
             ++counts.pairs;
-        report(openings[first], openings[first].name + " + " + openings[second].name, result, cpuSeconds() - before);
+        report(openings[first], openings[first].name + " + " + openings[second].name, result, game::runner::cpuSeconds() - before);
     }
     counts.pairsOffered = pairs.all || pairs.perLevel > 0 ? static_cast<unsigned>(offered) : 0;
     // What the pauses and the random openings came to.
@@ -684,7 +670,7 @@ int main(int argc, char** argv)
     // Only this run's work: a script that built the explorer before it
     // started it in its place leaves that build's time among the finished
     // children.
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = game::runner::cpuSeconds();
     SCounts counts;
     auto printReady = [&] {
         for (; printed < children.size() && children[printed].done; ++printed)
@@ -760,7 +746,7 @@ int main(int argc, char** argv)
             }
         printReady();
     }
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = game::runner::cpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%zu level%s explored in %.0f s (%.0f s CPU): %s; %s\n", levels.size(), levels.size() == 1 ? "" : "s",
                 wall, cpu, counts.sentence().c_str(),
