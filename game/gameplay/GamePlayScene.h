@@ -125,6 +125,7 @@ public:
     // Asks the level's script; a level without one is not known to send
     // none.
     bool mayStillSendEnemies() const override;
+    const char* kindOfEnemiesStillToCome() const override;
     ketra::u32 enemiesComeWhileFewerThan() const override;
     bool mayStillUnlockAltar(ketra::s32 weather) const override;
     ketra::u32 workersToOpen(const GObjectNode& object) const override;

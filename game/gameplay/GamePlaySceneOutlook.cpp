@@ -23,6 +23,11 @@ bool GGamePlayScene::mayStillSendEnemies() const
     return !m_tutorial || m_tutorial->mayStillSendEnemies();
 }
 
+const char* GGamePlayScene::kindOfEnemiesStillToCome() const
+{
+    return m_tutorial ? m_tutorial->kindOfEnemiesStillToCome() : nullptr;
+}
+
 u32 GGamePlayScene::enemiesComeWhileFewerThan() const
 {
     return m_tutorial ? m_tutorial->enemiesComeWhileFewerThan() : 0;

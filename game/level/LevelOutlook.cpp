@@ -1733,16 +1733,17 @@ void GLevelOutlook::killEnemies(SDemand& demand)
         return;
     // Every enemy on the map not yet falling may still be driven off (of
     // whatever kind), and more come while the enemy timing runs or the
-    // level's script may send them.
+    // level's script may send them, unless nothing can kill the one kind it
+    // still sends.
     const GEnemyController* enemies = m_level.getEnemyController();
-    if (enemies && enemies->getSpawnCountdown() == kNoTimedEnemies &&
-        (!m_level.mayStillSendEnemies() || enemiesStayForGood()))
+    const bool noneCome = !m_level.mayStillSendEnemies() || enemiesStayForGood();
+    if (enemies && enemies->getSpawnCountdown() == kNoTimedEnemies && (noneCome || comingCannotBeKilled()))
     {
         s64 left = 0;
         for (const GEnemyNode* enemy : enemies->getEnemies())
             left += enemy && !enemy->isDying() && enemyCanBeKilled(*enemy) ? 1 : 0;
         if (killed + left < demand.goal->getValue())
-            demand.noEnemies = true;
+            (noneCome ? demand.noEnemies : demand.noneToKillCome) = true;
     }
     if (!warriors->getWarriors().empty())
         return;
@@ -1881,6 +1882,16 @@ void GLevelOutlook::reachEnemies(SDemand& demand)
     }
     demand.ways = std::move(ways);
     demand.needed = demand.ways.empty() ? 0 : 1;
+}
+
+bool GLevelOutlook::comingCannotBeKilled()
+{
+    const char* kind = m_level.kindOfEnemiesStillToCome();
+    if (!kind || towerFights() || fightingTowerCanBePutUp(goldStillObtainable(), false) ||
+        weatherCanBeHad(WK_SNOW) || (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand()))
+        return false;
+    return core::stringc(kind) == "birdman" ||
+           GEnemyController::damageOfKind(kind) >= GWarriorController::healthForStage(kStrongestCastleStage);
 }
 
 bool GLevelOutlook::enemyCanBeKilled(const GEnemyNode& enemy)
@@ -2375,6 +2386,8 @@ core::stringw GLevelOutlook::judge()
             return formatted("LevelLost_Place", demand.goal->getInfoText(), core::stringw());
         if (demand.noEnemies)
             return formatted("LevelLost_Enemies", demand.goal->getInfoText(), core::stringw());
+        if (demand.noneToKillCome)
+            return formatted("LevelLost_EnemiesToCome", demand.goal->getInfoText(), core::stringw());
         if (demand.shutOut)
             return formatted("LevelLost_Door", demand.goal->getInfoText(), core::stringw());
     }

@@ -105,6 +105,9 @@ private:
         bool noPlace = false;
         // Too few enemies are left to drive off, and none will come.
         bool noEnemies = false;
+        // Too few enemies are left to drive off, and only such as nothing
+        // can kill will come.
+        bool noneToKillCome = false;
         // Too few of the objects the goal counts are left outside a castle
         // door an enemy shuts for good.
         bool shutOut = false;
@@ -129,6 +132,10 @@ private:
     // Something can still kill the enemy: a tower, the attack spell, or a
     // warrior that can hurt it and reach it past the obstacles it can pay.
     bool enemyCanBeKilled(const GEnemyNode& enemy);
+    // The level's script sends only one kind of enemy from now on, and
+    // nothing can kill that kind: no tower, attack spell or frost can be
+    // had, and no warrior hurts it.
+    bool comingCannotBeKilled();
     // No enemy will come again: the level's script sends them only while
     // fewer than so many stand, and at least that many stand that nothing
     // can still kill.

@@ -105,6 +105,9 @@ public:
     // Whether the level's script may still send enemies; true when that is
     // not known.
     virtual bool mayStillSendEnemies() const { return true; }
+    // The one kind of enemy ("birdman", "golem") the level's script may
+    // still send; null when that is not known or it may send several.
+    virtual const char* kindOfEnemiesStillToCome() const { return nullptr; }
     // The script sends enemies only while fewer than this many stand on the
     // map; 0 when it is not known to wait for that.
     virtual ketra::u32 enemiesComeWhileFewerThan() const { return 0; }

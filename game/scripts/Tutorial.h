@@ -90,6 +90,9 @@ public:
     // Whether the script may still send enemies onto the map; a level whose
     // script knows it never will again answers false.
     virtual bool mayStillSendEnemies() const { return true; }
+    // The one kind of enemy the script may still send; null when it may
+    // send several kinds, or does not say.
+    virtual const char* kindOfEnemiesStillToCome() const { return nullptr; }
     // The dictionary key of what opens a build menu entry the level does
     // not offer (a `BuildingKind`): by default, nothing in this land does.
     virtual const char* lockedBuildingKey(ketra::s32) const { return "Build_locked"; }

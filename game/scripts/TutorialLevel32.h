@@ -18,6 +18,9 @@ public:
 
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+    // The two golems come once, when the hand opens; none follow.
+    bool mayStillSendEnemies() const override { return !handOpened; }
+    const char* kindOfEnemiesStillToCome() const override { return "golem"; }
 
     bool isHandPending() const { return !handOpened; }
     bool isKillsPending() const { return killsPending; }

@@ -24,6 +24,8 @@ public:
 
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+    // Its three ogres come at the start; after them only birdmen.
+    const char* kindOfEnemiesStillToCome() const override { return "birdman"; }
 
     ketra::s32 getClearedCount() const { return clearedCount; }
     bool isLightningStarted() const { return lightningStarted; }

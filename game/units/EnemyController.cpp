@@ -123,6 +123,14 @@ GEnemyNode* GEnemyController::addEnemy()
     return spawn(0, kOgre.kind, kOgre.templateName, kOgre.cue, kOgre.health, 12, 1.0f, false, true);
 }
 
+s32 GEnemyController::damageOfKind(const core::stringc& kind)
+{
+    for (const SEnemyKind& entry : kKinds)
+        if (kind == entry.kind)
+            return entry.damage;
+    return kOgre.damage;
+}
+
 GEnemyNode* GEnemyController::addEnemyOfKind(s32 pointIndex, const core::stringc& kind)
 {
     const SEnemyKind* setup = &kOgre;

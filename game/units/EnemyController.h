@@ -36,6 +36,8 @@ public:
     // One enemy of the kind at the enemy point of that index; null (logged)
     // for an index outside the level's enemy points.
     GEnemyNode* addEnemyOfKind(ketra::s32 pointIndex, const ketra::core::stringc& kind);
+    // The damage of one blow of an enemy of the kind, as it is sent.
+    static ketra::s32 damageOfKind(const ketra::core::stringc& kind);
 
     ketra::s32 getEnemyCount() const { return m_enemyCount; }
     void decrementEnemyCount() { --m_enemyCount; }

@@ -169,6 +169,7 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "LevelLost_WoodGoals", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Place", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Enemies", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_EnemiesToCome", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Door", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_DoorFood", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Keepers", nullptr},

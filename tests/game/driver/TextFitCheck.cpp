@@ -316,7 +316,8 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
                 tryTexts("Scene/Question", {dictionary->formatText(key, goal, most, most)});
             for (const char* key : {"LevelLost_FoodGoals", "LevelLost_GoldGoals", "LevelLost_WoodGoals"})
                 tryTexts("Scene/Question", {dictionary->formatText(key, most, most, goal, most)});
-            for (const char* key : {"LevelLost_Place", "LevelLost_Enemies", "LevelLost_Door"})
+            for (const char* key :
+                 {"LevelLost_Place", "LevelLost_Enemies", "LevelLost_EnemiesToCome", "LevelLost_Door"})
                 tryTexts("Scene/Question", {dictionary->formatText(key, goal)});
             for (const char* keepers : {"LevelLost_Keepers", "LevelLost_Keepers_yeti", "LevelLost_Keepers_ogre",
                                         "LevelLost_Keepers_ent", "LevelLost_Keepers_golem", "LevelLost_Keepers_birdman"})

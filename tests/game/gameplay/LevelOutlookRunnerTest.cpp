@@ -1243,6 +1243,88 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyCountsForAKillGoalOnlyWhereSomethingCanSti
             EXPECT_EQ(play(opening + "tick 1000\nexpect levelLost == false\n"), "");
     }
 }
+
+// Level 32's two golems come once, when the pile is taken, and their first
+// blow knocks out any warrior: only the lightning tower (6 gold) fells them,
+// and no mine field lies on the map.  Before the pile is taken the goal is
+// told once the gold held can no longer pay for the tower; once the golems
+// are out with the mill standing (2 gold back when pulled down), 4 gold held
+// still pays for it and 3 never will.
+TEST_F(LevelOutlookRunnerTest, GolemsOnlyATowerFellsAreLostOnceTheTowersGoldCanNoLongerBeHad)
+{
+    struct SCase
+    {
+        bool golemsOut;
+        const char* gold;
+        const char* told; // empty: never told
+    };
+    const SCase cases[] = {
+        {false, "6", ""},
+        {false, "5", "Defeat 2 golems: too few enemies are left that can still be defeated, and nothing here can "
+                     "defeat those still to come."},
+        {true, "4", ""},
+        {true, "3", "Defeat 2 golems: too few enemies are left, and no more will come."},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.golemsOut ? "golems out, " : "at the start, ") + "gold " + c.gold);
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 32, false));
+        std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                              "mouse press 683 760\nwait 2000 script.dialog == false\n";
+        if (c.golemsOut)
+        {
+            // The mill, then the barrier, the dams and the balloons in the
+            // order each lowers the next, and the pile the last one sets down.
+            opening += "stock food 60\npress 4build1\nclick mill_build\nmouse up 683 760\n"
+                       "press_object 3\nwait 60000 objects.3.active == false\nwait 5000 objects.0.visible == true\n";
+            for (const char* pair : {"0 4", "1 5", "2 6"})
+                opening += std::string("press_object ") + pair[0] + "\nwait 60000 objects." + pair[0] +
+                           ".active == false\ntick 3000\npress_object " + pair[2] + "\nwait 60000 objects." +
+                           pair[2] + ".active == false\ntick 500\n";
+            opening += "click 18food\nwait 60000 pickups.0.visible == false\nwait 30000 enemyCount == 2\n";
+        }
+        opening += "expect levelLost == false\nstock gold " + std::string(c.gold) + "\n";
+        if (*c.told)
+            EXPECT_EQ(play(opening + "wait 10000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"),
+                      "");
+        else
+            EXPECT_EQ(play(opening + "tick 10000\nexpect levelLost == false\n"), "");
+    }
+}
+
+// Level 47 sends only birdmen once its three ogres are out, one for each
+// charm broken, and no warrior fights a birdman: six kills take the attack
+// spell, whose altar is mended with 3 wood, and the level's only grove is
+// bare.  With 2 wood and nothing standing to pull down for more the goal is
+// told at once; with 3 it stays open.
+TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostWhenNothingCanKillTheOnlyKindStillToCome)
+{
+    struct SCase
+    {
+        const char* wood;
+        const char* told; // empty: never told
+    };
+    const SCase cases[] = {
+        {"3", ""},
+        {"2", "Defeat 6 enemies: too few enemies are left that can still be defeated, and nothing here can defeat "
+              "those still to come."},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string("wood ") + c.wood);
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 47, false));
+        // The opening dialog's eight lines.
+        std::string opening = "start\ntick 15\n";
+        for (int line = 0; line < 8; ++line)
+            opening += "mouse press 683 760\n";
+        opening += "wait 2000 script.dialog == false\nexpect enemyCount == 3\nstock wood " + std::string(c.wood) + "\n";
+        if (*c.told)
+            EXPECT_EQ(play(opening + "wait 10000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"),
+                      "");
+        else
+            EXPECT_EQ(play(opening + "tick 10000\nexpect levelLost == false\n"), "");
+    }
+}
 #endif
 } // namespace
 
