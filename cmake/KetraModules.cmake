@@ -355,9 +355,22 @@ endfunction()
 # programs and the other programs made of test code alone take them; the game
 # driver the game's tests share keeps the libraries' flags, as its checks of
 # the built data (layouts, depths, texts) are work the tests wait on.
+#
+# With the sanitizers on (clang), the undefined-behaviour checks leave out
+# the tests' own batched sources, GoogleTest and the standard library's
+# templates as the tests instantiate them (tests/test-code-sanitize.txt):
+# unoptimised, those checks doubled the machine code of a test program's
+# sources and took a quarter to two fifths of their compile time.  The
+# address checks stay on all of it, and the engine's and the game's own
+# functions keep both, also where a test's source instantiates one from a
+# header.  (The compiler cache knows the option by its older name,
+# -fsanitize-blacklist, and then keys the objects on the list's text.)
 function(ketra_test_code target)
   if(KETRA_TEST_CODE_FLAGS)
     target_compile_options(${target} PRIVATE ${KETRA_TEST_CODE_FLAGS})
+  endif()
+  if(KETRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "-fsanitize-blacklist=${PROJECT_SOURCE_DIR}/tests/test-code-sanitize.txt")
   endif()
 endfunction()
 
