@@ -43,6 +43,11 @@ u32 GGamePlayScene::workersToOpen(const GObjectNode& object) const
     return m_tutorial ? m_tutorial->workersToOpen(object) : 0;
 }
 
+bool GGamePlayScene::paidOnceShown(const GObjectNode& object) const
+{
+    return m_tutorial && m_tutorial->paidOnceShown(object);
+}
+
 void GGamePlayScene::judgeLevelOutlook()
 {
     if (m_levelLost || m_levelEnded || m_waitingForStart || !m_graph || !m_graph->getObjectives())

@@ -54,7 +54,8 @@ using namespace ketra;
 // workers pay for unit by unit.  An object that weather, a switch or the
 // level's script opens (a swamp, ice, stone gates, an object with no look of
 // its own or hidden, which scripts open beside its partner) takes nothing
-// that is known.  The things every way of meeting the goals takes are paid
+// that is known, unless the script says it shows the hidden object once
+// what stands before it is cleared, to be opened for its price.  The things every way of meeting the goals takes are paid
 // once each however many goals need them; where a goal may choose among
 // candidates (any of three lairs), only what no choice avoids is counted.
 // Paid prices of orders still held count as given back above, and as still
@@ -984,11 +985,13 @@ struct SNotices
     const char* goal;
     const char* goals;
     const char* after;
+    // What is left once the farms for a goal's workers are paid.
+    const char* crew;
 };
 constexpr SNotices kNotices[3] = {
-    {"LevelLost_Gold", "LevelLost_GoldGoal", "LevelLost_GoldGoals", "LevelLost_GoldAfter"},
-    {"LevelLost_Wood", "LevelLost_WoodGoal", "LevelLost_WoodGoals", "LevelLost_WoodAfter"},
-    {"LevelLost_Food", "LevelLost_FoodGoal", "LevelLost_FoodGoals", "LevelLost_FoodAfter"},
+    {"LevelLost_Gold", "LevelLost_GoldGoal", "LevelLost_GoldGoals", "LevelLost_GoldAfter", "LevelLost_GoldCrew"},
+    {"LevelLost_Wood", "LevelLost_WoodGoal", "LevelLost_WoodGoals", "LevelLost_WoodAfter", "LevelLost_WoodCrew"},
+    {"LevelLost_Food", "LevelLost_FoodGoal", "LevelLost_FoodGoals", "LevelLost_FoodAfter", "LevelLost_FoodCrew"},
 };
 } // namespace
 
@@ -1108,6 +1111,15 @@ bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all)
         shop.patches.push_back(patch);
     }
 
+    // A goal's crew is weighed as a way's is.
+    for (const SDemand& demand : all)
+        if (demand.crew > shop.crew)
+        {
+            shop.crew = demand.crew;
+            shop.crewGoal = demand.goal;
+        }
+    mostCrew = std::max(mostCrew, shop.crew);
+
     // The workers the castle has or will have without a purchase: its own,
     // the locked ones still to free, those standing farms still promise.
     shop.workers = static_cast<u32>(std::max(castle->getWorkerCount(), 0));
@@ -1186,7 +1198,10 @@ bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all)
             if (farms[i]->getLevel() < 2)
                 shop.purchases[static_cast<size_t>(std::countr_zero(purchaseOf(shop, farms[i], price, false)))]
                     .workers = 1;
-        for (u32 i = 0; graph->farmButton && i < lacking; ++i)
+        // A farm order held may be dropped and the farm bought again, where
+        // the level lets no more farms be ordered meanwhile.
+        const bool farmOffered = graph->farmButton || ordered(castle, BK_FARM);
+        for (u32 i = 0; farmOffered && i < lacking; ++i)
         {
             priceParts(config->farm1Cost, price);
             const void* thing = i == 0 ? static_cast<const void*>(&kBuildingsNamed[BK_FARM]) : &kFarmsToBuy[i];
@@ -1234,7 +1249,10 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
         spend[part] = spent.total[part];
         wanting = wanting || std::max(hold[part], spend[part]) > held[part];
     }
-    if (!wanting)
+    // A goal that takes several workers at once may want the farms that
+    // bring them, whatever the stock holds.
+    const bool crewed = std::any_of(all.begin(), all.end(), [](const SDemand& demand) { return demand.crew > 0; });
+    if (!wanting && !crewed)
         return core::stringw();
     struct SHeldLocked
     {
@@ -1242,7 +1260,7 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
         ~SHeldLocked() { altars.clear(); }
     } heldLocked{m_heldLocked};
     SShop shop;
-    if (!fillShop(shop, all))
+    if (!fillShop(shop, all) || (!wanting && shop.workers >= shop.crew))
         return core::stringw();
     // A warrior the goals spend food on, who must first drive the enemies
     // from the castle door, is paid as the purchase that lets workers out:
@@ -1260,7 +1278,7 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
                 }
     // The level stands still between most frames: a search over the same
     // purchases and needs comes to the same verdict.
-    std::vector<s64> key{static_cast<s64>(shop.workers), static_cast<s64>(shop.places)};
+    std::vector<s64> key{static_cast<s64>(shop.workers), static_cast<s64>(shop.places), static_cast<s64>(shop.crew)};
     for (int part : {kGold, kWood, kFood})
     {
         key.insert(key.end(), {shop.base[part], hold[part], spend[part]});
@@ -1362,6 +1380,8 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
     s64 most[3] = {-1, -1, -1};
     s64 mostAfterOthers[3] = {-1, -1, -1};
     s64 mostBeside[3] = {-1, -1, -1};
+    // Some choice paid for has the workers the goals take at one time.
+    bool manned = shop.crew == 0;
     bool won = false;
     std::vector<s64> reach;
     for (u32 chosen = 0; chosen < count && !won; ++chosen)
@@ -1400,8 +1420,11 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
                 best[part] = reach[offsetOf(chosen, part)];
             for (int part : {kGold, kWood, kFood})
                 most[part] = std::max(most[part], best[part]);
-            if (met == allHeld)
+            // Only a choice with the workers the goals take at once meets
+            // them, and says what is left beside.
+            if (met == allHeld && choice.workers >= shop.crew)
             {
+                manned = true;
                 bool met3[3];
                 for (int part : {kGold, kWood, kFood})
                     met3[part] = best[part] >= spend[part];
@@ -1474,11 +1497,19 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
     for (int part : {kFood, kGold, kWood})
         if (hold[part] > 0 && mostAfterOthers[part] < hold[part])
             return formatted(kNotices[part].after, within(mostAfterOthers[part]), core::stringw(static_cast<u32>(hold[part])));
+    // No choice that can be paid for brings the workers a goal takes at once.
+    if (!manned)
+        return formatted("LevelLost_Crew", shop.crewGoal ? shop.crewGoal->getInfoText() : core::stringw(),
+                         core::stringw(shop.crew));
     // The part told: the first that falls short where the others are met.
     int told = -1;
     for (int part : {kFood, kGold, kWood})
         if (told < 0 && mostBeside[part] >= 0 && mostBeside[part] < spend[part])
             told = part;
+    // What the farms for those workers leave falls short.
+    if (told >= 0 && shop.crew > shop.workers && shop.crewGoal)
+        return formatted(kNotices[told].crew, shop.crewGoal->getInfoText(), core::stringw(shop.crew),
+                         within(mostBeside[told]), core::stringw(static_cast<u32>(spend[told])));
     u32 takers = 0;
     const size_t largest = told < 0 ? all.size() : largestTaker(all, spent, told, takers);
     if (largest == all.size())
@@ -1589,7 +1620,7 @@ const core::array<s32>& GLevelOutlook::route(s32 from, s32 to) const
 bool GLevelOutlook::jobPrice(const GObjectNode& object, SCost& cost) const
 {
     cost = SCost{&object, {0, 0, 0}};
-    if (!object.isActive() || !pressable(object))
+    if (!object.isActive() || !(pressable(object) || m_level.paidOnceShown(object)))
         return false;
     switch (object.getKind())
     {
@@ -1950,6 +1981,13 @@ void GLevelOutlook::build(SDemand& demand, s32 kind)
     demand.needed = 1;
 }
 
+void GLevelOutlook::holdSwitches(SDemand& demand)
+{
+    for (GObjectNode* object : m_level.getMapObjects())
+        if (object && object->isActive() && object->getKind() == MK_STONE_GATES)
+            demand.crew = std::max(demand.crew, m_level.workersToOpen(*object));
+}
+
 void GLevelOutlook::mendMainAltar(SDemand& demand)
 {
     GMainAltarNode* altar = m_level.getMainAltar();
@@ -2043,6 +2081,8 @@ std::vector<GLevelOutlook::SDemand> GLevelOutlook::demands()
             build(demand, BK_SNOW_TOWER);
         else if (type == "Obj_repair_altar")
             mendMainAltar(demand);
+        else if (type == "Obj_open_stone_gates")
+            holdSwitches(demand);
         else if (type == "Obj_break_dam")
             finishObjects(demand, isDam, 0);
         else if (type == "Obj_repair_bridges")

@@ -46,7 +46,9 @@ class ILevelObjective;
 // when no choice of the purchases still possible (the mill, the lumber camp,
 // their upgrades, farms for their workers, objects on the way to fields,
 // groves and artefacts), each paid in some order from what is held and what
-// those before it bring in, leaves what the goals take.
+// those before it bring in, leaves what the goals take; where a goal's
+// gates rise only while workers hold the level's switches at one time, only
+// a choice that brings that many workers (farms and their upgrades) counts.
 //
 // It reads the level only through the services the level's things ask, and
 // keeps the routes it has asked the level's graph for: they never change
@@ -111,6 +113,8 @@ private:
         // Too few of the objects the goal counts are left outside a castle
         // door an enemy shuts for good.
         bool shutOut = false;
+        // The workers the goal takes on the level's switches at one time.
+        ketra::u32 crew = 0;
     };
     // What the demands take: the things every way of meeting them takes,
     // and beyond them the most any one goal must still add.
@@ -154,6 +158,9 @@ private:
     // that found no field to go for does; -1 when it walks elsewhere.
     ketra::s32 pacedDoorway(const GEnemyNode& enemy) const;
     void build(SDemand& demand, ketra::s32 kind);
+    // Gates the level's script raises while workers hold its switches take
+    // that many workers at one time.
+    void holdSwitches(SDemand& demand);
     void mendMainAltar(SDemand& demand);
     // Goals met by objects no longer active: dams, bridges, lairs, nests,
     // sites to repair or break, balloons.  `wanted` of those `counted`
@@ -359,6 +366,9 @@ private:
         std::vector<ketra::u32> renewals;
         ketra::u32 workers = 0;
         ketra::u32 places = 0;
+        // The most workers a goal takes at one time, and the goal.
+        ketra::u32 crew = 0;
+        ILevelObjective* crewGoal = nullptr;
         // The mill for food, the lumber camp for wood.
         SProcessing mill;
         SProcessing camp;

@@ -117,6 +117,10 @@ public:
     // How many workers must stand on the level's switches at one time for
     // its script to open the map object; 0 when that is not known.
     virtual ketra::u32 workersToOpen(const GObjectNode&) const { return 0; }
+    // Whether the level's script shows the hidden map object once what stands
+    // before it is cleared, and only a worker's paid job opens it then; false
+    // when that is not known.
+    virtual bool paidOnceShown(const GObjectNode&) const { return false; }
 
     // ---- counters and finds ----
     virtual void countRepair() = 0;

@@ -105,6 +105,9 @@ public:
     // How many workers must stand on switches at one time for the script to
     // open the map object; 0 for an object the script opens no such way.
     virtual ketra::u32 workersToOpen(const GObjectNode&) const { return 0; }
+    // Whether the script shows the hidden map object once what stands before
+    // it is cleared, after which only a worker's paid job opens it.
+    virtual bool paidOnceShown(const GObjectNode&) const { return false; }
 
     // Hints on or off; off hides the hint panel and the arrow at once.
     void setHintsEnabled(bool enabled);

@@ -52,6 +52,16 @@ void QXTutorial_level25::runStep()
     }
 }
 
+u32 QXTutorial_level25::workersToOpen(const GObjectNode& object) const
+{
+    return &object == stoneGates && object.isActive() ? kGateSwitches : 0u;
+}
+
+bool QXTutorial_level25::paidOnceShown(const GObjectNode& object) const
+{
+    return &object == mapObject(8) && object.isActive();
+}
+
 bool QXTutorial_level25::update(u32 elapsedMs)
 {
     if (isLevelPaused())

@@ -27,12 +27,20 @@ public:
     // How long after the third native the level may end.
     static constexpr ketra::u32 kEndDelayMs = 1000;
     static constexpr ketra::s32 kFarmLimit = 1;
+    // The switches that must be held at once to raise the gates.
+    static constexpr ketra::u32 kGateSwitches = 3;
 
     QXTutorial_level25(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                        ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
 
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+    // The gates rise only while a worker stands on each of the three
+    // switches.
+    ketra::u32 workersToOpen(const GObjectNode& object) const override;
+    // The broken bridge shows once the fallen tree is cleared, and is then
+    // mended for its price like any other.
+    bool paidOnceShown(const GObjectNode& object) const override;
 
     GObjectStoneGatesNode* getStoneGates() const { return stoneGates; }
     bool isEntSent() const { return entSent; }

@@ -316,6 +316,9 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
                 tryTexts("Scene/Question", {dictionary->formatText(key, goal, most, most)});
             for (const char* key : {"LevelLost_FoodGoals", "LevelLost_GoldGoals", "LevelLost_WoodGoals"})
                 tryTexts("Scene/Question", {dictionary->formatText(key, most, most, goal, most)});
+            for (const char* key : {"LevelLost_FoodCrew", "LevelLost_GoldCrew", "LevelLost_WoodCrew"})
+                tryTexts("Scene/Question", {dictionary->formatText(key, goal, most, most, most)});
+            tryTexts("Scene/Question", {dictionary->formatText("LevelLost_Crew", goal, most)});
             for (const char* key :
                  {"LevelLost_Place", "LevelLost_Enemies", "LevelLost_EnemiesToCome", "LevelLost_Door"})
                 tryTexts("Scene/Question", {dictionary->formatText(key, goal)});

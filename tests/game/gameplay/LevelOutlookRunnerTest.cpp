@@ -843,7 +843,8 @@ TEST_F(LevelOutlookRunnerTest, ALumberCampIsPaidOutOfWhatTheWayToItsGroveLeaves)
 // ent, once it has rooted the grove and both fields (the only worker stands
 // on a switch meanwhile), walks to and fro before the castle door and sends
 // home every worker on his way out: the two dams' 12 food and a warrior's 5
-// are 17.
+// are 17.  The stock holds the 3 wood the rooted grove no longer gives, so
+// that the farm, its upgrade and the bridge are paid.
 TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
 {
     struct SCase
@@ -869,13 +870,53 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
         // The ent (the third enemy) heads for the castle once no field is
         // left to it.
         script += "wait 2000 script.dialog == false\nstock food " + std::to_string(c.food) +
-                  "\npress_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n";
+                  "\nstock wood 11\npress_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n";
         const bool lost = *c.told != 0;
         EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
         if (lost)
         {
             EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
         }
+    }
+}
+
+// Level 25's stone gates rise only while a worker stands on each of its three
+// switches: the castle's one worker needs the farm (2 wood) and its upgrade
+// (2 gold, 4 wood), and native A's way home needs the bridge (5 wood) that
+// shows only once the fallen tree before it is cleared.  A warrior bought
+// and the ent left to root the grove leave the start stock's 8 wood, 3 short;
+// with 3 more the level stays open.  A farm ordered at once is the only one
+// the level lets the player order: its order may still be dropped and the
+// farm bought again, so its worker and upgrade still count.
+TEST_F(LevelOutlookRunnerTest, AGoalThatTakesSeveralWorkersAtOnceTakesTheFarmsThatBringThem)
+{
+    const std::string rooted = "press 0castle\nclick add_warrior\nmouse up 683 760\n"
+                               "wait 120000 fields.2.looks contains roots\n";
+    struct SCase
+    {
+        const char* kind;
+        std::string opening;
+        const char* told; // "": the level stays open
+    };
+    const SCase cases[] = {
+        {"the grove rooted", rooted,
+         "Raise the stone gates takes 3 workers at one time: once their farms are paid, at most 2 wood can be had, "
+         "the store's own counted, and the goals still open take 5."},
+        {"the grove rooted, 3 wood more", "stock wood 11\n" + rooted, ""},
+        {"the farm ordered", "press 4build1\nclick farm_build\nmouse up 683 760\n", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 25, false));
+        std::string script = "start\ntick 15\n";
+        for (int line = 0; line < 4; ++line)
+            script += "mouse press 683 760\n";
+        script += "wait 2000 script.dialog == false\n" + c.opening;
+        if (*c.told)
+            EXPECT_EQ(play(script + "wait 5000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
+        else
+            EXPECT_EQ(play(script + "tick 5000\nexpect levelLost == false\n"), "");
     }
 }
 
