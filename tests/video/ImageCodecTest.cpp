@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
 
 #include "engine/core/RefPtr.h"
 #include "engine/io/VirtualFile.h"
@@ -142,6 +145,72 @@ TEST(PngCodec, WrittenImagesReadBack)
     CImageBuffer a4(noCodecRef, ECF_A4R4G4B4, core::dimension2di(1, 1));
     Bytes none;
     EXPECT_FALSE(writeFile(&a4, "a4.png", none));
+}
+
+namespace
+{
+// The filter byte that starts each row of a written 8-bit PNG, read from its
+// inflated image data; empty when the file does not parse.
+Bytes rowFilters(const Bytes& png, u32 rowBytes, u32 height)
+{
+    Bytes compressed;
+    for (size_t at = 8; at + 12 <= png.size();)
+    {
+        const u32 length = (u32(png[at]) << 24) | (u32(png[at + 1]) << 16) | (u32(png[at + 2]) << 8) | png[at + 3];
+        if (at + 12 + length > png.size())
+            return {};
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            compressed.insert(compressed.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+        at += 12 + length;
+    }
+    Bytes raw(size_t(rowBytes + 1) * height);
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())) != Z_OK ||
+        size != raw.size())
+        return {};
+    Bytes filters;
+    for (u32 y = 0; y < height; ++y)
+        filters.push_back(raw[size_t(y) * (rowBytes + 1)]);
+    return filters;
+}
+} // namespace
+
+TEST(PngCodec, UnfilteredRowsReadBackAsFilteredOnesDo)
+{
+    // Smooth ramps, on which the library's own choice filters every row.
+    const s32 width = 64, height = 16;
+    for (const EColorFormat format : {ECF_A8R8G8B8, ECF_R8G8B8})
+    {
+        SCOPED_TRACE(testing::Message() << format);
+        CImageBuffer image(noCodecRef, format, core::dimension2di(width, height));
+        for (s32 y = 0; y < height; ++y)
+            for (s32 x = 0; x < width; ++x)
+                image.setPixel(x, y, SColor(static_cast<u32>(0x80 + y), static_cast<u32>(x * 4),
+                                            static_cast<u32>(y * 16), static_cast<u32>(x * 2 + y)));
+        const u32 rowBytes = width * (format == ECF_A8R8G8B8 ? 4 : 3);
+        Bytes written[2];
+        Bytes filters[2];
+        for (const bool unfiltered : {false, true})
+        {
+            auto file = core::adopt(new io::CVirtualFile(core::stringw("ramp.png"), 4096));
+            ASSERT_TRUE(CPngImageWriter(unfiltered).writeImage(file.get(), &image, 0));
+            Bytes& bytes = written[unfiltered];
+            bytes.assign(static_cast<size_t>(file->getSize()), 0);
+            file->seek(0);
+            file->read(bytes.data(), static_cast<u32>(bytes.size()));
+            filters[unfiltered] = rowFilters(bytes, rowBytes, height);
+            ASSERT_EQ(filters[unfiltered].size(), static_cast<size_t>(height));
+        }
+        EXPECT_EQ(filters[true], Bytes(height, 0));
+        EXPECT_NE(filters[false], Bytes(height, 0));
+        auto filtered = core::adopt<CImageBuffer>(readFile(written[false], "a.png"));
+        auto plain = core::adopt<CImageBuffer>(readFile(written[true], "b.png"));
+        ASSERT_TRUE(filtered && plain);
+        ASSERT_EQ(plain->getColorFormat(), format);
+        ASSERT_EQ(plain->getImageDataSizeInBytes(), image.getImageDataSizeInBytes());
+        EXPECT_EQ(std::memcmp(plain->getData(), image.getData(), image.getImageDataSizeInBytes()), 0);
+        EXPECT_EQ(std::memcmp(plain->getData(), filtered->getData(), image.getImageDataSizeInBytes()), 0);
+    }
 }
 
 TEST(PngCodec, BrokenFilesGiveNullAndALogLine)
