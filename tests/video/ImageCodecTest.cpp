@@ -244,6 +244,51 @@ TEST(PngCodec, BrokenFilesGiveNullAndALogLine)
     }
 }
 
+TEST(PngCodec, ChunkChecksNotTheStreamSumDecideWhetherPixelsAreDamaged)
+{
+    const Bytes good = fixtures::makeRgbPng(6, 5);
+    // The one IDAT chunk: its data, and its CRC after the data.
+    size_t data = 0, length = 0;
+    for (size_t at = 8; at + 12 <= good.size();)
+    {
+        const size_t size = (size_t(good[at]) << 24) | (size_t(good[at + 1]) << 16) | (size_t(good[at + 2]) << 8) |
+                            good[at + 3];
+        if (std::memcmp(&good[at + 4], "IDAT", 4) == 0)
+        {
+            data = at + 8;
+            length = size;
+        }
+        at += 12 + size;
+    }
+    ASSERT_GT(length, 4u);
+    auto reference = core::adopt<CImageBuffer>(readFile(good, "good.png"));
+    ASSERT_NE(reference.get(), nullptr);
+
+    // The stream's own sum over the inflated rows made wrong, the chunk's CRC
+    // made right again: the pixels are whole, and they are read.
+    Bytes wrongSum = good;
+    wrongSum[data + length - 1] ^= 0x01;
+    const uLong crc = crc32(crc32(0, nullptr, 0), &wrongSum[data - 4], static_cast<uInt>(length + 4));
+    for (int i = 0; i < 4; ++i)
+        wrongSum[data + length + i] = static_cast<u8>(crc >> (24 - 8 * i));
+    std::string log;
+    auto read = core::adopt<CImageBuffer>(readFile(wrongSum, "sum.png", &log));
+    ASSERT_NE(read.get(), nullptr) << log;
+    EXPECT_EQ(std::memcmp(read->getData(), reference->getData(), reference->getImageDataSizeInBytes()), 0);
+
+    // Any byte of the compressed rows damaged: refused, with a log line.
+    for (size_t at = data; at < data + length; ++at)
+    {
+        SCOPED_TRACE(at);
+        Bytes bad = good;
+        bad[at] ^= 0x5A;
+        log.clear();
+        auto image = core::adopt<CImageBuffer>(readFile(bad, "bad.png", &log));
+        EXPECT_EQ(image.get(), nullptr);
+        EXPECT_TRUE(contains(log, "ERR: PNG FATAL ERROR: ")) << log;
+    }
+}
+
 TEST(PngCodec, DeclaredSizeBeyondTheBoundIsRefused)
 {
     fixtures::PngSpec spec;
