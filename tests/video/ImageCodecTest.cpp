@@ -185,8 +185,9 @@ TEST(PngCodec, UnfilteredRowsReadBackAsFilteredOnesDo)
         CImageBuffer image(noCodecRef, format, core::dimension2di(width, height));
         for (s32 y = 0; y < height; ++y)
             for (s32 x = 0; x < width; ++x)
-                image.setPixel(x, y, SColor(static_cast<u32>(0x80 + y), static_cast<u32>(x * 4),
-                                            static_cast<u32>(y * 16), static_cast<u32>(x * 2 + y)));
+                image.setPixel(x, y,
+                               SColor(static_cast<u32>(0x80 + y), static_cast<u32>(x * 4), static_cast<u32>(y * 16),
+                                      static_cast<u32>(x * 2 + y)));
         const u32 rowBytes = width * (format == ECF_A8R8G8B8 ? 4 : 3);
         Bytes written[2];
         Bytes filters[2];
@@ -251,8 +252,8 @@ TEST(PngCodec, ChunkChecksNotTheStreamSumDecideWhetherPixelsAreDamaged)
     size_t data = 0, length = 0;
     for (size_t at = 8; at + 12 <= good.size();)
     {
-        const size_t size = (size_t(good[at]) << 24) | (size_t(good[at + 1]) << 16) | (size_t(good[at + 2]) << 8) |
-                            good[at + 3];
+        const size_t size =
+            (size_t(good[at]) << 24) | (size_t(good[at + 1]) << 16) | (size_t(good[at + 2]) << 8) | good[at + 3];
         if (std::memcmp(&good[at + 4], "IDAT", 4) == 0)
         {
             data = at + 8;
