@@ -45,6 +45,12 @@ bool decodePng(SPngReadState& state, io::IReadFile* file, const content::SConten
 
     png_set_read_fn(png, file, pngRead);
     png_set_sig_bytes(png, 8);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
+    // The sum the compressed stream keeps over the inflated rows is not
+    // worked out: it costs a fifth to a third of reading a picture, and
+    // every chunk's CRC, still checked, is what finds a damaged file.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
 
     png_uint_32 width = 0;

@@ -38,7 +38,7 @@ struct SPngWriteState
     }
 };
 
-bool encodePng(SPngWriteState& state, io::IWriteFile* file, CImageBuffer* image)
+bool encodePng(SPngWriteState& state, io::IWriteFile* file, CImageBuffer* image, bool unfilteredRows)
 {
     png_structp png = state.png;
     png_infop info = state.info;
@@ -53,6 +53,8 @@ bool encodePng(SPngWriteState& state, io::IWriteFile* file, CImageBuffer* image)
     const u32 height = static_cast<u32>(image->getDimension().height);
     png_set_IHDR(png, info, width, height, 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (unfilteredRows)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
 
     const size_t rowSize = static_cast<size_t>(width) * (withAlpha ? 4 : 3);
     const size_t pixelBytes = rowSize * height;
@@ -113,6 +115,6 @@ bool CPngImageWriter::writeImage(io::IWriteFile* file, CImageBuffer* image, u32)
         logImageFileError("Internal PNG create info struct failure: ", file);
         return false;
     }
-    return encodePng(state, file, image);
+    return encodePng(state, file, image, m_unfilteredRows);
 }
 } // namespace ketra::video

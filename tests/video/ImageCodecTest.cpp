@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
 
 #include "engine/core/RefPtr.h"
 #include "engine/io/VirtualFile.h"
@@ -144,6 +147,73 @@ TEST(PngCodec, WrittenImagesReadBack)
     EXPECT_FALSE(writeFile(&a4, "a4.png", none));
 }
 
+namespace
+{
+// The filter byte that starts each row of a written 8-bit PNG, read from its
+// inflated image data; empty when the file does not parse.
+Bytes rowFilters(const Bytes& png, u32 rowBytes, u32 height)
+{
+    Bytes compressed;
+    for (size_t at = 8; at + 12 <= png.size();)
+    {
+        const u32 length = (u32(png[at]) << 24) | (u32(png[at + 1]) << 16) | (u32(png[at + 2]) << 8) | png[at + 3];
+        if (at + 12 + length > png.size())
+            return {};
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            compressed.insert(compressed.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+        at += 12 + length;
+    }
+    Bytes raw(size_t(rowBytes + 1) * height);
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())) != Z_OK ||
+        size != raw.size())
+        return {};
+    Bytes filters;
+    for (u32 y = 0; y < height; ++y)
+        filters.push_back(raw[size_t(y) * (rowBytes + 1)]);
+    return filters;
+}
+} // namespace
+
+TEST(PngCodec, UnfilteredRowsReadBackAsFilteredOnesDo)
+{
+    // Smooth ramps, on which the library's own choice filters every row.
+    const s32 width = 64, height = 16;
+    for (const EColorFormat format : {ECF_A8R8G8B8, ECF_R8G8B8})
+    {
+        SCOPED_TRACE(testing::Message() << format);
+        CImageBuffer image(noCodecRef, format, core::dimension2di(width, height));
+        for (s32 y = 0; y < height; ++y)
+            for (s32 x = 0; x < width; ++x)
+                image.setPixel(x, y,
+                               SColor(static_cast<u32>(0x80 + y), static_cast<u32>(x * 4), static_cast<u32>(y * 16),
+                                      static_cast<u32>(x * 2 + y)));
+        const u32 rowBytes = width * (format == ECF_A8R8G8B8 ? 4 : 3);
+        Bytes written[2];
+        Bytes filters[2];
+        for (const bool unfiltered : {false, true})
+        {
+            auto file = core::adopt(new io::CVirtualFile(core::stringw("ramp.png"), 4096));
+            ASSERT_TRUE(CPngImageWriter(unfiltered).writeImage(file.get(), &image, 0));
+            Bytes& bytes = written[unfiltered];
+            bytes.assign(static_cast<size_t>(file->getSize()), 0);
+            file->seek(0);
+            file->read(bytes.data(), static_cast<u32>(bytes.size()));
+            filters[unfiltered] = rowFilters(bytes, rowBytes, height);
+            ASSERT_EQ(filters[unfiltered].size(), static_cast<size_t>(height));
+        }
+        EXPECT_EQ(filters[true], Bytes(height, 0));
+        EXPECT_NE(filters[false], Bytes(height, 0));
+        auto filtered = core::adopt<CImageBuffer>(readFile(written[false], "a.png"));
+        auto plain = core::adopt<CImageBuffer>(readFile(written[true], "b.png"));
+        ASSERT_TRUE(filtered && plain);
+        ASSERT_EQ(plain->getColorFormat(), format);
+        ASSERT_EQ(plain->getImageDataSizeInBytes(), image.getImageDataSizeInBytes());
+        EXPECT_EQ(std::memcmp(plain->getData(), image.getData(), image.getImageDataSizeInBytes()), 0);
+        EXPECT_EQ(std::memcmp(plain->getData(), filtered->getData(), image.getImageDataSizeInBytes()), 0);
+    }
+}
+
 TEST(PngCodec, BrokenFilesGiveNullAndALogLine)
 {
     std::string log;
@@ -172,6 +242,51 @@ TEST(PngCodec, BrokenFilesGiveNullAndALogLine)
         {
             EXPECT_FALSE(log.empty()) << at;
         }
+    }
+}
+
+TEST(PngCodec, ChunkChecksNotTheStreamSumDecideWhetherPixelsAreDamaged)
+{
+    const Bytes good = fixtures::makeRgbPng(6, 5);
+    // The one IDAT chunk: its data, and its CRC after the data.
+    size_t data = 0, length = 0;
+    for (size_t at = 8; at + 12 <= good.size();)
+    {
+        const size_t size =
+            (size_t(good[at]) << 24) | (size_t(good[at + 1]) << 16) | (size_t(good[at + 2]) << 8) | good[at + 3];
+        if (std::memcmp(&good[at + 4], "IDAT", 4) == 0)
+        {
+            data = at + 8;
+            length = size;
+        }
+        at += 12 + size;
+    }
+    ASSERT_GT(length, 4u);
+    auto reference = core::adopt<CImageBuffer>(readFile(good, "good.png"));
+    ASSERT_NE(reference.get(), nullptr);
+
+    // The stream's own sum over the inflated rows made wrong, the chunk's CRC
+    // made right again: the pixels are whole, and they are read.
+    Bytes wrongSum = good;
+    wrongSum[data + length - 1] ^= 0x01;
+    const uLong crc = crc32(crc32(0, nullptr, 0), &wrongSum[data - 4], static_cast<uInt>(length + 4));
+    for (int i = 0; i < 4; ++i)
+        wrongSum[data + length + i] = static_cast<u8>(crc >> (24 - 8 * i));
+    std::string log;
+    auto read = core::adopt<CImageBuffer>(readFile(wrongSum, "sum.png", &log));
+    ASSERT_NE(read.get(), nullptr) << log;
+    EXPECT_EQ(std::memcmp(read->getData(), reference->getData(), reference->getImageDataSizeInBytes()), 0);
+
+    // Any byte of the compressed rows damaged: refused, with a log line.
+    for (size_t at = data; at < data + length; ++at)
+    {
+        SCOPED_TRACE(at);
+        Bytes bad = good;
+        bad[at] ^= 0x5A;
+        log.clear();
+        auto image = core::adopt<CImageBuffer>(readFile(bad, "bad.png", &log));
+        EXPECT_EQ(image.get(), nullptr);
+        EXPECT_TRUE(contains(log, "ERR: PNG FATAL ERROR: ")) << log;
     }
 }
 

@@ -133,8 +133,8 @@ bool writePicture(const fs::path& file, const Picture& picture)
         const std::string extension = file.extension().string();
         if (extension == ".jpg" || extension == ".jpeg")
             ok = video::CJpegImageWriter().writeImage(out.get(), image.get(), 90);
-        else
-            ok = video::CPngImageWriter().writeImage(out.get(), image.get(), 0);
+        else // unfiltered rows: the game reads its pictures back about three times faster
+            ok = video::CPngImageWriter(true).writeImage(out.get(), image.get(), 0);
     }
     return ok;
 }
