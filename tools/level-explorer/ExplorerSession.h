@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/level-explorer/ChildHeap.h"
 #include "tools/level-explorer/LevelExplorer.h"
 #include "tools/level-runner/PlayVerdict.h"
 #include "tools/level-runner/RunnerScript.h"
@@ -260,6 +261,7 @@ std::string forked(Work&& work)
     }
     if (pid == 0)
     {
+        enterChildHeap();
         // It ends with the process that waits for it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(ends[0]);
