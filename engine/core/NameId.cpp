@@ -61,6 +61,13 @@ u32 CNameIdRegistry::intern(const c8* text)
 
 u32 CNameIdRegistry::findId(const stringc& text) const { return idOf(m_textToId, text); }
 
+void CNameIdRegistry::reserve(size_t count)
+{
+    m_textToId.reserve(count);
+    m_idToText.reserve(count);
+    s_texts = m_idToText.data();
+}
+
 CWideNameIdRegistry::CWideNameIdRegistry()
 {
     m_idToText.push_back(&m_textToId.emplace(stringw(), kEmptyId).first->first);

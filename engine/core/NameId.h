@@ -76,6 +76,11 @@ public:
     // The id of a text already interned, or 0 when it never was (adds nothing).
     u32 findId(const stringc& text) const;
     u32 getLastId() const { return m_lastId; }
+    // Makes room for count texts in all, so that interning up to that many
+    // neither rebuilds the table nor moves the id-to-text list (a process
+    // forked from this one then writes only where each new text goes,
+    // instead of to every page of both).
+    void reserve(size_t count);
 
 private:
     std::unordered_map<stringc, u32, SStringHash<c8>, SStringEqual<c8>> m_textToId;

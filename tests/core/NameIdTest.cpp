@@ -89,6 +89,25 @@ TEST(NameId, TextsStayPutWhileTheTablesGrow)
     EXPECT_TRUE(NameId::fromId(0).getText().isEmpty());
 }
 
+// Room made ahead keeps every id and text as it was: a text read through
+// its id before the room was made is still read right after (the list of
+// texts moved), and names interned past the room still number on.
+TEST(NameId, RoomMadeAheadKeepsIdsAndTexts)
+{
+    const NameId early("early");
+    const NameId later("later");
+    CNameIdRegistry::getInstance().reserve(50000);
+    EXPECT_EQ(NameId::fromId(early.getId()).getText(), "early");
+    EXPECT_EQ(NameId::fromId(later.getId()).getText(), "later");
+    for (u32 i = 0; i < 60000; ++i)
+        ASSERT_EQ(NameId(stringc("n") + stringc(i)).getId(), later.getId() + 1 + i);
+    CNameIdRegistry::getInstance().reserve(10);
+    for (u32 i = 0; i < 60000; i += 4999)
+        EXPECT_EQ(NameId::fromId(later.getId() + 1 + i).getText(), stringc("n") + stringc(i));
+    EXPECT_EQ(NameId("early").getId(), early.getId());
+    EXPECT_EQ(CNameIdRegistry::getInstance().findId(stringc("n59999")), later.getId() + 60000);
+}
+
 TEST(NameId, SplitAndJoin)
 {
     struct Case

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/level-explorer/ChildHeap.h"
 #include "tools/level-explorer/LevelExplorer.h"
 #include "tools/level-runner/PlayVerdict.h"
 #include "tools/level-runner/RunnerScript.h"
@@ -108,14 +109,7 @@ public:
 
     bool ended() const { return flag("levelEnded"); }
     // Every goal on the panel is met.
-    bool goalsMet() const
-    {
-        const JsonValue goals = value("objectives");
-        for (size_t i = 0; i < goals.size(); ++i)
-            if (const JsonValue* complete = goals.at(i)->find("complete"); !complete || !complete->asBool())
-                return false;
-        return goals.size() > 0;
-    }
+    bool goalsMet() const { return m_runner.allObjectivesComplete(); }
     // Won: the level's results are on screen, the level completed.
     bool won() const { return flag("end.resultsOpened") && flag("results.completed"); }
     // The game has told the player, with its notice on screen, that the
@@ -260,6 +254,7 @@ std::string forked(Work&& work)
     }
     if (pid == 0)
     {
+        enterChildHeap();
         // It ends with the process that waits for it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(ends[0]);

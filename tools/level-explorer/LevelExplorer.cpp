@@ -195,6 +195,12 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
     CSession& session = m_state->session;
     if (!session.open(error))
         return false;
+    // The lines, each in a process forked from this one, load scenes of
+    // their own (a dialog, the results) and name what they hold: room made
+    // here for as many names again keeps each line from rebuilding the
+    // whole name table in its own copy.
+    ketra::core::CNameIdRegistry& names = ketra::core::CNameIdRegistry::getInstance();
+    names.reserve(2 * static_cast<size_t>(names.getLastId()) + 4096);
     m_goldMs = session.number("timings.gold");
     openings.push_back({.name = "fields"});
     for (unsigned pauseMs : m_options.pausesMs)

@@ -163,6 +163,7 @@ std::vector<std::string> forkedAll(const std::vector<std::function<std::string()
             const pid_t pid = fork();
             if (pid == 0)
             {
+                enterChildHeap();
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 close(ends[0]);
                 const std::string text = works[i]();

@@ -1201,8 +1201,53 @@ JsonValue CLevelRunner::dump(const std::string& only) const
     return dumpPart(only, kAllEntries);
 }
 
+// The values the players read after every step, taken from the level as
+// the dump's parts hold them, without building the part around them: 1
+// found, 0 not there (as in the dump), -1 not one of them.
+int CLevelRunner::lookupPlain(const std::string& path, JsonValue& out) const
+{
+    GGamePlayScene* level = m_scene.get();
+    const auto give = [&out, level](auto value) {
+        if (!level)
+            return 0;
+        out = JsonValue(value);
+        return 1;
+    };
+    if (path == "runnerTime")
+        return give(m_elapsed);
+    if (path == "levelEnded")
+        return level ? give(level->isLevelEnded()) : 0;
+    if (path == "stock.food")
+        return level ? give(level->getFood()) : 0;
+    if (path == "stock.gold")
+        return level ? give(level->getGold()) : 0;
+    if (path == "stock.wood")
+        return level ? give(level->getWood()) : 0;
+    if (path == "script.dialog")
+    {
+        QXTutorial* tutorial = level ? level->getTutorial() : nullptr;
+        return tutorial ? give(tutorial->isDialogActive()) : 0;
+    }
+    return -1;
+}
+
+bool CLevelRunner::allObjectivesComplete() const
+{
+    GGamePlayScene* level = m_scene.get();
+    GGraphMov* graph = level ? level->getLevelGraph() : nullptr;
+    if (!graph)
+        return false;
+    const GLevelObjectives& goals = *graph->getObjectives();
+    for (u32 i = 0; i < goals.size(); ++i)
+        if (!goals[i]->isComplete(level))
+            return false;
+    return goals.size() > 0;
+}
+
 bool CLevelRunner::lookup(const std::string& path, JsonValue& out) const
 {
+    if (const int plain = lookupPlain(path, out); plain >= 0)
+        return plain == 1;
     // A second key of digits names one entry of a list.
     const size_t dot = path.find('.');
     size_t index = kAllEntries;

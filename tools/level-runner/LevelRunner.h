@@ -100,6 +100,9 @@ public:
     // same as dump().lookup(path, out), but only the part of the dump the
     // path leads into is built (of a list, only the entry it names).
     bool lookup(const std::string& path, JsonValue& out) const;
+    // Whether the level has goals and every one is met: what the dump's
+    // "objectives" entries say with "complete", read without their texts.
+    bool allObjectivesComplete() const;
 
     GGamePlayScene* getScene() const { return m_scene.get(); }
     // Whether the last failure was a command or press the player mode
@@ -116,6 +119,10 @@ private:
     // of their lists, only the entry at index is filled in when an index is
     // given, the others standing as nulls so that indices and lengths stay.
     JsonValue dumpPart(const std::string& only, size_t index) const;
+    // The few values read after every step (the clock, the stock, whether
+    // the level ended or a dialog waits), taken straight from the level:
+    // 1 found, 0 absent, -1 not one of them.
+    int lookupPlain(const std::string& path, JsonValue& out) const;
     void dumpUnits(JsonValue& root, const std::string& only, size_t index) const;
     bool pointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
     // The node at a path in a scene opened over the level, else in the level.

@@ -162,6 +162,52 @@ TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
     EXPECT_EQ(play(runner, "expect stock.food >= 0\nexpect cues.length > 0\n"), "");
 }
 
+// The values the players read after every step (read straight from the
+// level) and whether every goal is met come out as the whole dump has them:
+// before the level starts, while it plays and once its goals are met.
+TEST_F(LevelRunnerTest, TheValuesReadEveryStepComeOutAsTheDumpHasThem)
+{
+    CLevelRunner runner(sample());
+    const char* const paths[] = {"runnerTime", "levelEnded", "stock.food",   "stock.gold",
+                                 "stock.wood", "script.dialog", "stock.none", "runnerTime.x"};
+    auto check = [&](const char* when) -> bool {
+        const JsonValue whole = runner.dump();
+        for (const char* path : paths)
+        {
+            JsonValue expected;
+            JsonValue read;
+            const bool found = whole.lookup(path, expected);
+            EXPECT_EQ(runner.lookup(path, read), found) << when << ": " << path;
+            if (found)
+            {
+                EXPECT_EQ(read.write(false), expected.write(false)) << when << ": " << path;
+            }
+        }
+        bool allMet = false;
+        if (const JsonValue* goals = whole.find("objectives"))
+        {
+            allMet = goals->size() > 0;
+            for (size_t i = 0; i < goals->size(); ++i)
+                allMet = allMet && goals->at(i)->find("complete")->asBool();
+        }
+        EXPECT_EQ(runner.allObjectivesComplete(), allMet) << when;
+        return allMet;
+    };
+    check("not started");
+    ASSERT_TRUE(started(runner));
+    check("started");
+    EXPECT_EQ(play(runner, "start\npress 2field\ntick 2000\n"), "");
+    EXPECT_FALSE(check("playing"));
+    EXPECT_EQ(play(runner, "stock food 5\n"), "");
+    bool met = false;
+    for (int i = 0; i < 100 && !met; ++i)
+    {
+        met = check("goals met");
+        runner.tick(15);
+    }
+    EXPECT_TRUE(met);
+}
+
 // The same presses at the same times play the level the same, however the
 // time after them is cut into ticks: the level's clock, the stock and where
 // the worker walks come out alike.
