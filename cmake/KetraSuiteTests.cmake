@@ -3,8 +3,11 @@
 # the tests of a suite share one start of the program (under the sanitizers a
 # start, and the data it opens, costs as much as a small test).  A suite of
 # more than SHARD_SIZE tests is cut into parts of about equal size, which run
-# side by side.  Each test's name still shows in the output, and a failing
-# one in GoogleTest's closing list.
+# side by side.  Small suites of one program share a start too: suites that
+# follow each other in the listing go into one CTest test of at most
+# SHARD_SIZE tests, named after its suites joined by "+" (so `ctest -R Suite`
+# still runs the suite, with its companions).  Each test's name still shows
+# in the output, and a failing one in GoogleTest's closing list.
 #
 # Expects TEST_EXECUTABLE, BUDGET_SCRIPT, BUDGET (seconds of processor time
 # for each test of a part: a part of N tests gets N times as much),
@@ -55,6 +58,32 @@ function(ketra_write_suite_tests)
   if(ONE_AT_A_TIME)
     set(serial_text " RESOURCE_LOCK [==[${LOCK_NAME}]==] COST 1000")
   endif()
+  # Adds one CTest test that runs the tests `filter` names (`held` of them).
+  macro(ketra_add_suite_test name filter held)
+    math(EXPR budget "${BUDGET} * ${held}")
+    # The wall-clock limit is only a last guard: a test is stopped by its
+    # processor budget or by a spell without progress (the budget script),
+    # and a test held back by a machine loaded many times over, which gets
+    # a small share of a processor, must not be stopped for that.
+    math(EXPR wall "${budget} * 30")
+    string(APPEND out
+      "add_test([==[${name}]==] sh [==[${BUDGET_SCRIPT}]==] ${budget} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${serial_text}\n"
+      "  ENVIRONMENT [==[KETRA_CPU_RECORD=${CPU_RECORD};KETRA_CPU_RECORD_NAME=${name}]==])\n")
+  endmacro()
+  # The small suites gathered so far for one start: their names, their
+  # filters and how many tests they hold together.
+  set(group_names "")
+  set(group_filter "")
+  set(group_held 0)
+  macro(ketra_add_group)
+    if(group_held GREATER 0)
+      ketra_add_suite_test("${group_names}" "${group_filter}" ${group_held})
+    endif()
+    set(group_names "")
+    set(group_filter "")
+    set(group_held 0)
+  endmacro()
   foreach(suite IN LISTS suites)
     set(tests ${tests_${suite}})
     list(LENGTH tests count)
@@ -64,6 +93,23 @@ function(ketra_write_suite_tests)
     set(size ${SHARD_SIZE})
     if(suite IN_LIST OWN_PROCESS)
       set(size 1)
+    endif()
+    # A suite that fits in one start joins the small suites before it;
+    # those run one at a time (each start of the game its own) keep a start
+    # each, as do those that need a fresh process.
+    if(count LESS size AND NOT ONE_AT_A_TIME)
+      math(EXPR together "${group_held} + ${count}")
+      if(together GREATER size)
+        ketra_add_group()
+      endif()
+      if(group_held GREATER 0)
+        string(APPEND group_names "+")
+        string(APPEND group_filter ":")
+      endif()
+      string(APPEND group_names "${suite}")
+      string(APPEND group_filter "${suite}.*")
+      math(EXPR group_held "${group_held} + ${count}")
+      continue()
     endif()
     math(EXPR parts "(${count} + ${size} - 1) / ${size}")
     foreach(part RANGE 1 ${parts})
@@ -87,18 +133,10 @@ function(ketra_write_suite_tests)
         string(SUBSTRING "${filter}" 1 -1 filter)
         set(name "${suite}.part${part}of${parts}")
       endif()
-      math(EXPR budget "${BUDGET} * ${held}")
-      # The wall-clock limit is only a last guard: a test is stopped by its
-      # processor budget or by a spell without progress (the budget script),
-      # and a test held back by a machine loaded many times over, which gets
-      # a small share of a processor, must not be stopped for that.
-      math(EXPR wall "${budget} * 30")
-      string(APPEND out
-        "add_test([==[${name}]==] sh [==[${BUDGET_SCRIPT}]==] ${budget} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${serial_text}\n"
-        "  ENVIRONMENT [==[KETRA_CPU_RECORD=${CPU_RECORD};KETRA_CPU_RECORD_NAME=${name}]==])\n")
+      ketra_add_suite_test("${name}" "${filter}" ${held})
     endforeach()
   endforeach()
+  ketra_add_group()
   file(WRITE "${CTEST_FILE}" "${out}")
 endfunction()
 cmake_policy(POP)

@@ -177,11 +177,12 @@ shipped_part() {
 # counts the other's.
 # KETRA_JOBS=N is the whole run's share of the machine: the two parts
 # side by side take half of it each (the sanitizer tests the larger half),
-# and with N=1 the shipped part follows the sanitizer tests instead.
+# and with N=1 the shipped part follows the sanitizer tests instead.  A run
+# without the shipped part gives the sanitizer tests all N.
 TEST_JOBS=$JOBS
 SHIPPED_JOBS=$JOBS
 SHIPPED_BESIDE=1
-if [ -n "${KETRA_JOBS:-}" ]; then
+if [ -n "${KETRA_JOBS:-}" ] && [ "$SHIPPED_TESTS" = 1 ]; then
   if [ "$JOBS" -ge 2 ]; then
     SHIPPED_JOBS=$(( JOBS / 2 ))
     TEST_JOBS=$(( JOBS - SHIPPED_JOBS ))
