@@ -29,10 +29,12 @@ unset KETRA_CPU_RECORD KETRA_CPU_RECORD_NAME
 ulimit -S -t "$seconds" && ulimit -H -t $((seconds + 10)) || exit 125
 
 # Checks often enough to see a quiet spell of `stall` seconds to within a
-# sixth of it (at most every 10 s).
-poll=$((stall / 6))
+# tenth of it (at most every 30 s): each check reads every process's stat
+# file, about a fifth of a processor second on a busy machine, and the
+# checks of all the tests of a run add up to minutes when they come often.
+poll=$((stall / 10))
 [ "$poll" -lt 1 ] && poll=1
-[ "$poll" -gt 10 ] && poll=10
+[ "$poll" -gt 30 ] && poll=30
 
 # The watchdog runs apart from the test: started through a subshell that
 # ends at once, it is nobody's child the test could wait for and holds none
