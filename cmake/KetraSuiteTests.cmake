@@ -84,6 +84,17 @@ function(ketra_write_suite_tests)
     set(group_filter "")
     set(group_held 0)
   endmacro()
+  # Suites whose tests change process-wide state for good (registrars added
+  # to the engine's lists, which have no way to take one back) keep a start
+  # of their own: a suite run after them in the same start would see it.
+  set(alone ModuleRegistration)
+  # The game shell's suites share more than their tests undo (the device
+  # that getDevice makes once, the players' folders it reads): each keeps a
+  # start of its own.
+  set(grouped TRUE)
+  if(LOCK_NAME STREQUAL "test_game_shell")
+    set(grouped FALSE)
+  endif()
   foreach(suite IN LISTS suites)
     set(tests ${tests_${suite}})
     list(LENGTH tests count)
@@ -96,8 +107,8 @@ function(ketra_write_suite_tests)
     endif()
     # A suite that fits in one start joins the small suites before it;
     # those run one at a time (each start of the game its own) keep a start
-    # each, as do those that need a fresh process.
-    if(count LESS size AND NOT ONE_AT_A_TIME)
+    # each, as do those that need a fresh process or leave one changed.
+    if(grouped AND count LESS size AND NOT ONE_AT_A_TIME AND NOT suite IN_LIST alone)
       math(EXPR together "${group_held} + ${count}")
       if(together GREATER size)
         ketra_add_group()
