@@ -619,24 +619,48 @@ bool GLevelOutlook::wayCanBePaid(const GFieldNode& field, u32 gold) const
         return false;
     if (paid[kWood] == 0 && paid[kFood] == 0)
         return true;
+    // A field behind one of the way's priced objects (the field itself
+    // first) bears only once the way is open: neither its harvests nor its
+    // growing back pay for opening it.
+    const auto behindTheWay = [&](const GFieldNode& each) {
+        if (&each == &field)
+            return true;
+        CWay its;
+        addRouteOpenings(route(castlePoint(), each.getPointId()), its, 0);
+        for (const SCost& cost : its)
+            for (const SCost& priced : way)
+                if (cost.thing == priced.thing)
+                    return true;
+        return false;
+    };
+    const auto partOfField = [](const GFieldNode& each) {
+        return each.getFieldType() == GFieldNode::FK_TREE      ? kWood
+               : each.getFieldType() == GFieldNode::FK_PUMPKIN ? kFood
+                                                               : kGold;
+    };
     // The most wood and food the level holds at all: the stock, what lies
     // about and is given back, and every harvest left at the best load;
-    // without a bound where something grows them back.
+    // without a bound for a part where something grows its fields back and
+    // one of them lies outside the way.
+    bool renews[3] = {false, false, false};
     if (mayRenew())
+        for (GFieldNode* each : m_level.getFields())
+        {
+            const int part = partOfField(*each);
+            if (part != kGold && paid[part] > 0 && !renews[part] && !behindTheWay(*each))
+                renews[part] = true;
+        }
+    if ((paid[kWood] == 0 || renews[kWood]) && (paid[kFood] == 0 || renews[kFood]))
         return true;
     u32 most[3] = {gold, heldOrWithinReach(RK_WOOD, m_level.getWood(), kBestLoad),
                    heldOrWithinReach(RK_FOOD, m_level.getFood(), kBestLoad)};
-    // The field's own harvests come only once its way is open: they never
-    // pay for opening it.
     for (GFieldNode* each : m_level.getFields())
     {
-        const int part = each->getFieldType() == GFieldNode::FK_TREE      ? kWood
-                         : each->getFieldType() == GFieldNode::FK_PUMPKIN ? kFood
-                                                                          : kGold;
-        if (part != kGold && each != &field && each->getStage() < 3)
+        const int part = partOfField(*each);
+        if (part != kGold && each->getStage() < 3 && !behindTheWay(*each))
             most[part] = addCapped(most[part], timesCapped(static_cast<u32>(3 - std::max(each->getStage(), 0)), kBestLoad));
     }
-    return paid[kWood] <= most[kWood] && paid[kFood] <= most[kFood];
+    return (renews[kWood] || paid[kWood] <= most[kWood]) && (renews[kFood] || paid[kFood] <= most[kFood]);
 }
 
 u32 GLevelOutlook::woodStillObtainable(u32 load) const
