@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-explorer/ExplorerSession.h"
 #include "tools/level-runner/CommandLine.h"
 
 namespace
@@ -34,6 +35,22 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
+
+// A line's process that dies before it tells its result (a crash, a
+// sanitizer's report) is counted lost and said on standard error, also
+// when it died in a process of a process: its line was never played.
+TEST(ExplorerProcesses, AProcessThatDiesBeforeItsResultIsCountedLost)
+{
+    using game::runner::forked;
+    using game::runner::lostProcesses;
+    const unsigned before = lostProcesses();
+    EXPECT_EQ(forked([] { return std::string("won"); }), "won");
+    EXPECT_EQ(lostProcesses(), before);
+    EXPECT_EQ(forked([]() -> std::string { std::abort(); }), "");
+    EXPECT_EQ(lostProcesses(), before + 1);
+    EXPECT_EQ(forked([] { return forked([]() -> std::string { std::_Exit(1); }) + "told"; }), "told");
+    EXPECT_EQ(lostProcesses(), before + 2);
+}
 
 // The levels the explorer reads: a level or a range of them within the
 // campaign, in whole numbers alone.
