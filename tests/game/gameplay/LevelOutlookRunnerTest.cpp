@@ -617,6 +617,18 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
                 R"(<string Name="Name" Value="enemyController"/></Properties></SceneNode>)"}},
               altar("rain", true)),
          "stock wood 4\nadd_warrior\nenemy 0 ogre\n", "stock wood 3\n", "that still takes 5 wood, and from now on at most 4 wood"},
+        // Two bridges before the enemy and the regrowing grove between them:
+        // its wood pays the second bridge, once the stock and the pile have
+        // paid the first.
+        {"kills behind two bridges with the regrowing grove between them", goal("Obj_kill_enemy", 1, "obj5_kill"),
+         {at(bridge, 7), at(bridge, 8)},
+         with({groveBehindPoint7,
+               {"Level1Graph.xml", R"(<warriorP point="1"/>)", R"(<warriorP point="1"/><enemyP point="9" active_point="8"/>)"},
+               {"Scene1.kscn", R"(Value="warriorController"/></Properties></SceneNode>)",
+                R"(Value="warriorController"/></Properties></SceneNode><SceneNode Type="GEnemyController"><Properties>)"
+                R"(<string Name="Name" Value="enemyController"/></Properties></SceneNode>)"}},
+              altar("rain", true)),
+         "stock wood 4\nadd_warrior\nenemy 0 ogre\n", "stock wood 3\n", "that still takes 10 wood, and from now on at most 4 wood"},
         // Towers are offered and a wind altar serves the wind tower, but the
         // gold no longer pays it (4).
         {"kills with towers out of reach", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
