@@ -620,22 +620,39 @@ bool GLevelOutlook::wayCanBePaid(const GFieldNode& field, u32 gold) const
         return false;
     if (paid[kWood] == 0 && paid[kFood] == 0)
         return true;
+    // A field behind some of the way's priced objects bears only once they
+    // are open: neither its harvests nor its growing back pay for them, only
+    // for the way's objects beyond (the field's own way pays for none).
+    const auto partOfField = [](const GFieldNode& each) {
+        return each.getFieldType() == GFieldNode::FK_TREE      ? kWood
+               : each.getFieldType() == GFieldNode::FK_PUMPKIN ? kFood
+                                                               : kGold;
+    };
+    const auto paysAtMost = [&](const GFieldNode& each, int part) {
+        if (&each == &field)
+            return u32{0};
+        CWay its;
+        addRouteOpenings(route(castlePoint(), each.getPointId()), its, 0);
+        u32 beyond = 0;
+        for (const SCost& priced : way)
+            if (std::none_of(its.begin(), its.end(), [&](const SCost& cost) { return cost.thing == priced.thing; }))
+                beyond = addCapped(beyond, priced.part[part]);
+        return beyond;
+    };
     // The most wood and food the level holds at all: the stock, what lies
     // about and is given back, and every harvest left at the best load;
-    // without a bound where something grows them back.
-    if (mayRenew())
-        return true;
+    // without a bound where something grows the fields back.
+    const bool renews = mayRenew();
     u32 most[3] = {gold, heldOrWithinReach(RK_WOOD, m_level.getWood(), kBestLoad),
                    heldOrWithinReach(RK_FOOD, m_level.getFood(), kBestLoad)};
-    // The field's own harvests come only once its way is open: they never
-    // pay for opening it.
     for (GFieldNode* each : m_level.getFields())
     {
-        const int part = each->getFieldType() == GFieldNode::FK_TREE      ? kWood
-                         : each->getFieldType() == GFieldNode::FK_PUMPKIN ? kFood
-                                                                          : kGold;
-        if (part != kGold && each != &field && each->getStage() < 3)
-            most[part] = addCapped(most[part], timesCapped(static_cast<u32>(3 - std::max(each->getStage(), 0)), kBestLoad));
+        const int part = partOfField(*each);
+        if (part == kGold || most[part] >= paid[part] || (!renews && each->getStage() >= 3))
+            continue;
+        const u32 harvests =
+            renews ? kUnbounded : timesCapped(static_cast<u32>(3 - std::max(each->getStage(), 0)), kBestLoad);
+        most[part] = addCapped(most[part], std::min(harvests, paysAtMost(*each, part)));
     }
     return paid[kWood] <= most[kWood] && paid[kFood] <= most[kFood];
 }

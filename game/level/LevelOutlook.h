@@ -239,7 +239,8 @@ private:
     bool fieldBears(const GFieldNode& field) const;
     // The castle's way to the field is open, or the priced objects on it
     // take no more gold than `gold`, nor more wood and food than can still
-    // be had at all (a bound that follows no price of its own).
+    // be had at all (a bound that follows no price of its own): a field
+    // behind some of them pays only for those beyond.
     bool wayCanBePaid(const GFieldNode& field, ketra::u32 gold) const;
     // Something may grow fields and groves back: a rain cloud or altar,
     // locked or not, the crystal, the main altar of a grow level.

@@ -234,10 +234,20 @@ inline void writeWhole(int fd, const std::string& text)
     }
 }
 
+// The processes forked for work that ended before they told what they
+// found (a crash, a sanitizer's report), in this process and the ones it
+// waited for: a line lost so is never taken for a line played.
+inline unsigned& lostProcesses()
+{
+    static unsigned lost = 0;
+    return lost;
+}
+
 // Runs work in a process forked from this one, which holds the level as it
 // stands: the work plays on in its own copy and the level here stays as it
 // was.  The text work returns comes back; empty when no process could be
-// started or it ended without one.
+// started or it ended without one, which is counted in lostProcesses()
+// and said on standard error.
 template <class Work>
 std::string forked(Work&& work)
 {
@@ -262,7 +272,9 @@ std::string forked(Work&& work)
         writeWhole(ends[1], text);
         close(ends[1]);
         std::fflush(nullptr);
-        std::_Exit(0);
+        // A process of its own that was lost makes this one count as lost
+        // too, up to the level's process.
+        std::_Exit(lostProcesses() == 0 ? 0 : 1);
     }
     close(ends[1]);
     std::string text;
@@ -280,6 +292,15 @@ std::string forked(Work&& work)
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
     {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        ++lostProcesses();
+        if (WIFSIGNALED(status))
+            std::fprintf(stderr, "nimbara-level-explorer: a line's process ended on signal %d\n", WTERMSIG(status));
+        else
+            std::fprintf(stderr, "nimbara-level-explorer: a line's process ended with exit code %d\n",
+                         WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
     return text;
 }

@@ -75,6 +75,7 @@
 
 #include "game/shell/Campaign.h"
 #include "tools/level-runner/CommandLine.h"
+#include "tools/level-explorer/ExplorerSession.h"
 #include "tools/level-explorer/FastestSearch.h"
 #include "tools/level-explorer/PlayImprover.h"
 #include "tools/level-explorer/LevelExplorer.h"
@@ -718,12 +719,22 @@ int main(int argc, char** argv)
                     dup2(nowhere, 1);
                     close(nowhere);
                 }
-                const int code =
+                int code =
                     searchInto.empty()
                         ? exploreLevel(options, levels[next], plays, only, pairs, random, replay, child.out)
                     : improve ? game::runner::improveLevel(options.runner, improving, levels[next], plays, searchInto,
                                                            child.out)
                               : game::runner::searchLevel(options.runner, search, levels[next], searchInto, child.out);
+                // A line whose process crashed was never played: the run
+                // fails, whatever that line's verdict was taken to be.
+                if (const unsigned lost = game::runner::lostProcesses(); lost > 0)
+                {
+                    std::fprintf(child.out,
+                                 "level %d: %u process%s of its lines crashed before telling the result (the "
+                                 "report is on standard error)\n",
+                                 levels[next], lost, lost == 1 ? "" : "es");
+                    code = std::max(code, 1);
+                }
                 std::fflush(child.out);
                 std::_Exit(code);
             }
@@ -751,7 +762,7 @@ int main(int argc, char** argv)
     std::printf("%zu level%s explored in %.0f s (%.0f s CPU): %s; %s\n", levels.size(), levels.size() == 1 ? "" : "s",
                 wall, cpu, counts.sentence().c_str(),
                 status == 0    ? "no opening is stuck"
-                : status == 1  ? "STUCK openings or too quick a win above"
+                : status == 1  ? "STUCK openings, crashed lines or too quick a win above"
                 : only.empty() ? "a level did not open"
                                : "a level did not open or does not offer that opening");
     return status;

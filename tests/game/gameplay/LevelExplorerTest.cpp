@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-explorer/ExplorerSession.h"
 #include "tools/level-runner/CommandLine.h"
 
 namespace
@@ -34,6 +35,22 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
+
+// A line's process that dies before it tells its result (a crash, a
+// sanitizer's report) is counted lost and said on standard error, also
+// when it died in a process of a process: its line was never played.
+TEST(ExplorerProcesses, AProcessThatDiesBeforeItsResultIsCountedLost)
+{
+    using game::runner::forked;
+    using game::runner::lostProcesses;
+    const unsigned before = lostProcesses();
+    EXPECT_EQ(forked([] { return std::string("won"); }), "won");
+    EXPECT_EQ(lostProcesses(), before);
+    EXPECT_EQ(forked([]() -> std::string { std::abort(); }), "");
+    EXPECT_EQ(lostProcesses(), before + 1);
+    EXPECT_EQ(forked([] { return forked([]() -> std::string { std::_Exit(1); }) + "told"; }), "told");
+    EXPECT_EQ(lostProcesses(), before + 2);
+}
 
 // The levels the explorer reads: a level or a range of them within the
 // campaign, in whole numbers alone.
@@ -142,6 +159,22 @@ TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
     const std::vector<std::string> replayed = randomLines();
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(replayed[0], sample[1]);
+}
+// The patient players alone, no plan to follow: an opening of level 50 that
+// spent the start gold leaves the mine field behind the fallen pine, whose
+// gold price the players once kept spending elsewhere; the careful player
+// saves for the pine (a lumber camp pulled down for its gold, the hoard)
+// and wins.
+TEST_F(LevelExplorerTest, ThePatientPlayerSavesForThePineBeforeTheMineField)
+{
+    const std::filesystem::path noPlays = m_home / "no-plays";
+    std::filesystem::create_directories(noPlays);
+    int exitCode = -1;
+    explore("--plays " + noPlays.string() + " --opening \"random 16050008\" 50", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    std::ifstream in(m_home / "out.txt");
+    const std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(out.find("level 50: random 16050008      won "), std::string::npos) << out;
 }
 // What a person does first, a single harvest, is followed by each pause
 // asked for, nothing more pressed meanwhile, and the lines then win.

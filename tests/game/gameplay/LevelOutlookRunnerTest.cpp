@@ -605,6 +605,30 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
            R"(Value="warriorController"/></Properties></SceneNode><SceneNode Type="GEnemyController"><Properties>)"
            R"(<string Name="Name" Value="enemyController"/></Properties></SceneNode>)"}},
          "stock wood 4\nadd_warrior\nenemy 0 ogre\n", "stock wood 3\n", "that still takes 5 wood, and from now on at most 4 wood"},
+        // The same with the grove behind the bridge too and a rain altar
+        // that grows groves back: the grove's wood comes only once the
+        // bridge stands, so it never pays the bridge, however it regrows.
+        {"kills behind a bridge with the regrowing grove behind it", goal("Obj_kill_enemy", 1, "obj5_kill"),
+         {at(bridge, 7)},
+         with({groveBehindPoint7,
+               {"Level1Graph.xml", R"(<warriorP point="1"/>)", R"(<warriorP point="1"/><enemyP point="9" active_point="8"/>)"},
+               {"Scene1.kscn", R"(Value="warriorController"/></Properties></SceneNode>)",
+                R"(Value="warriorController"/></Properties></SceneNode><SceneNode Type="GEnemyController"><Properties>)"
+                R"(<string Name="Name" Value="enemyController"/></Properties></SceneNode>)"}},
+              altar("rain", true)),
+         "stock wood 4\nadd_warrior\nenemy 0 ogre\n", "stock wood 3\n", "that still takes 5 wood, and from now on at most 4 wood"},
+        // Two bridges before the enemy and the regrowing grove between them:
+        // its wood pays the second bridge, once the stock and the pile have
+        // paid the first.
+        {"kills behind two bridges with the regrowing grove between them", goal("Obj_kill_enemy", 1, "obj5_kill"),
+         {at(bridge, 7), at(bridge, 8)},
+         with({groveBehindPoint7,
+               {"Level1Graph.xml", R"(<warriorP point="1"/>)", R"(<warriorP point="1"/><enemyP point="9" active_point="8"/>)"},
+               {"Scene1.kscn", R"(Value="warriorController"/></Properties></SceneNode>)",
+                R"(Value="warriorController"/></Properties></SceneNode><SceneNode Type="GEnemyController"><Properties>)"
+                R"(<string Name="Name" Value="enemyController"/></Properties></SceneNode>)"}},
+              altar("rain", true)),
+         "stock wood 4\nadd_warrior\nenemy 0 ogre\n", "stock wood 3\n", "that still takes 10 wood, and from now on at most 4 wood"},
         // Towers are offered and a wind altar serves the wind tower, but the
         // gold no longer pays it (4).
         {"kills with towers out of reach", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
@@ -658,11 +682,13 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         {"a locked altar whose artefact lies behind a price", goal("Obj_collect_food", 7, "Obj20_2"), {at(tree, 7)},
          with(altar("rain", false), {artefactOnTheMap("rain", 8)}), "stock gold 3\n", "stock gold 2\n",
          "from now on the store can hold at most 6 food, and the goal asks it to hold 7"},
-        // The box before both fields is paid once for the two.
+        // The box before both fields is paid once for the two, and neither
+        // field's harvests pay it: short of its 3 food, the store keeps what
+        // it holds.
         {"holding with both fields behind a box", goal("Obj_collect_food", 6, "Obj20_2"), {at(box, 7)},
          {{"Level1Graph.xml", R"(<edge ID1="1" ID2="2"/>)", R"(<edge ID1="7" ID2="2"/>)"},
           {"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}},
-         "stock food 3\n", "stock food 2\n", "the store can hold at most 5 food"},
+         "stock food 3\n", "stock food 2\n", "the store can hold at most 2 food"},
     };
     for (const SCase& c : cases)
     {
