@@ -66,6 +66,20 @@ void callOffParkedWorkers(CSession& session, const std::vector<SCommand>& comman
             session.act("press " + name);
 }
 
+// The opening's building bought with `button` ("mill_build") still stands
+// at the point, or its order is still under way there: the place is neither
+// free nor taken by a building of another kind.
+bool standsFor(const CSession& session, int point, const std::string& button)
+{
+    if (!freePlaceAt(session, point).empty())
+        return false;
+    JsonValue building;
+    if (!buildingAt(session, point, building))
+        return true;
+    const std::string entry = button.substr(0, button.size() - std::string("_build").size());
+    const int kind = static_cast<int>(building.find("kind")->asNumber());
+    return kind >= 0 && kind < static_cast<int>(std::size(kBuildingKinds)) && entry == kBuildingKinds[kind];
+}
 } // namespace
 
 void followPlan(CSession& session, const std::string& script, double deadline, const std::vector<std::string>& opening)
@@ -147,10 +161,10 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
             const auto same = std::find_if(bought.begin(), bought.end(),
                                            [&](const SBought& each) { return each.button == commands[next].node; });
             // An opening's order dropped since (its builder scared home, or
-            // the building taken down) stands for nothing: the plan buys its
-            // own.
+            // the building taken down, its place free or taken by another
+            // kind since) stands for nothing: the plan buys its own.
             if (same != bought.end() && endsWith(same->button, "_build") && same->point >= 0 &&
-                !freePlaceAt(session, same->point).empty())
+                !standsFor(session, same->point, same->button))
                 bought.erase(same);
             else if (same != bought.end())
             {

@@ -1430,3 +1430,47 @@ TEST_F(LevelOutlookRunnerTest, AGoalOfHoldingAndAGoalsPriceShareOneBudget)
                   "");
     }
 }
+
+// Level 18 after a warrior, a farm and its upgrade: 3 food, 5 gold and 2
+// wood, one short of the mill, whose wood lies behind the dam (6 food).  Five
+// castle-field harvests at one pumpkin each pay the dam and leave the level
+// open: the tree's gold and the wood pile pay the mill, the last castle
+// harvest through it and the basket the lumber camp, the grove through the
+// camp and the mill pulled down fill the wood store, the mill again with its
+// upgrade (gold from the mine) brings the three east harvests in at five,
+// and the camp pulled down gives its 3 food back: 21.  The sixth harvest
+// taken without the mill is gone for it.
+TEST_F(LevelOutlookRunnerTest, ACastleHarvestTakenWithoutTheMillIsGoneForItsGoal)
+{
+    struct SCase
+    {
+        int harvests;
+        const char* verdict;
+    };
+    const SCase cases[] = {
+        {5, "expect levelLost == false\npress 6dam\ntick 1000\nwait 60000 objects.0.active == false\ntick 2000\n"
+            "expect levelLost == false\n"},
+        {6, "expect levelLost == true\nexpect lostNotice contains from now on the store can hold at most 19 food, "
+            "and the goal asks it to hold 20\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.harvests) + " harvests");
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 18;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        options.player = true;
+        ASSERT_TRUE(startRunner(options));
+        std::string script = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                             "mouse press 683 760\nwait 2000 script.dialog == false\n"
+                             "press 0castle\nclick add_warrior\nmouse up 683 760\n"
+                             "press 4build1\nclick farm_build\nmouse up 683 760\nwait 60000 workers == 2\n"
+                             "wait 60000 walkers == []\npress 4\nclick upgrade_farm4\nmouse up 683 760\n"
+                             "wait 60000 workers == 3\n";
+        for (int harvest = 0; harvest < c.harvests; ++harvest)
+            script += harvest < 3 ? "press 2fieldN\n" : "press 3fieldS\n";
+        script += "wait 120000 stock.food >= " + std::to_string(3 + c.harvests) + "\ntick 1000\n";
+        EXPECT_EQ(play(script + c.verdict), "");
+    }
+}
