@@ -130,6 +130,7 @@ public:
     bool mayStillUnlockAltar(ketra::s32 weather) const override;
     ketra::u32 workersToOpen(const GObjectNode& object) const override;
     bool paidOnceShown(const GObjectNode& object) const override;
+    const GObjectNode* pickupShownBy(const GResourceNode& pickup) const override;
     // Brings every price shown in the HUD in line with the stock: an open
     // upgrade bubble or tooltip, and while the build menu is open its
     // entries (closed signs, buttons pressable only while the stock pays,

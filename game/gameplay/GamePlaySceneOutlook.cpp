@@ -48,6 +48,16 @@ bool GGamePlayScene::paidOnceShown(const GObjectNode& object) const
     return m_tutorial && m_tutorial->paidOnceShown(object);
 }
 
+const GObjectNode* GGamePlayScene::pickupShownBy(const GResourceNode& pickup) const
+{
+    if (!m_tutorial)
+        return nullptr;
+    for (u32 i = 0; i < m_pickups.size(); ++i)
+        if (m_pickups[i] == &pickup)
+            return m_tutorial->pickupShownBy(i);
+    return nullptr;
+}
+
 void GGamePlayScene::judgeLevelOutlook()
 {
     if (m_levelLost || m_levelEnded || m_waitingForStart || !m_graph || !m_graph->getObjectives())

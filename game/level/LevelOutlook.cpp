@@ -1073,7 +1073,7 @@ void GLevelOutlook::lockedAltars(SShop& shop, const std::vector<const void*>& pa
     }
 }
 
-bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all)
+bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all, const SSpending& spent)
 {
     GObjectCastleNode* castle = m_level.getCastle();
     const GGameConfiguration* config = m_level.getGameConfiguration();
@@ -1126,6 +1126,46 @@ bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all)
         groves = groves || grove;
         fieldsToHarvest = fieldsToHarvest || !grove;
         shop.patches.push_back(patch);
+    }
+
+    // A pickup the level's script shows only once a priced object is
+    // cleared comes in after that object's price is paid, never before: it
+    // is weighed as bought with the object (a box's wood is no wood for the
+    // mill while the box's food is all the store still lacks).  One whose
+    // object has an order on its way is left where the bounds count it.
+    // Where every way of the goals opens the object too, its price is paid
+    // when it is bought, not with the goals' spending at the end: the
+    // pickup's yield comes no sooner than that.
+    for (GResourceNode* pickup : m_level.getPickups())
+    {
+        const s32 kind = pickup->getOrderKind();
+        if (pickup->isPickedUp() || pickup->isVisible() || (kind != RK_FOOD && kind != RK_GOLD && kind != RK_WOOD))
+            continue;
+        const int part = partOfResource(kind);
+        const GObjectNode* cover = m_level.pickupShownBy(*pickup);
+        SCost cost;
+        if (shop.base[part] == kPlenty || shop.base[part] <= 0 || !cover || !jobPrice(*cover, cost) ||
+            anyOrder(castle, [cover](const GCastlePeopleNode& record) {
+                return record.targetBuilding == cover || record.targetField == cover;
+            }))
+            continue;
+        const u32 way = wayPurchases(shop, route(castlePoint(), cover->getPointId()), paidByGoals);
+        const u32 bit = purchaseOf(shop, cover, cost.part, among(paidByGoals, cover));
+        if (bit == 0)
+            return false;
+        SPurchase& bought = shop.purchases[static_cast<size_t>(std::countr_zero(bit))];
+        bought.after |= way;
+        if (among(spent.certain, cover) && (shop.required & bit) == 0)
+        {
+            shop.required |= bit;
+            for (int each : {kGold, kWood, kFood})
+            {
+                bought.price[each] = cost.part[each];
+                shop.paidEarly[each] += cost.part[each];
+            }
+        }
+        bought.price[part] -= 1;
+        shop.base[part] -= 1;
     }
 
     // A goal's crew is weighed as a way's is.
@@ -1277,7 +1317,7 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
         ~SHeldLocked() { altars.clear(); }
     } heldLocked{m_heldLocked};
     SShop shop;
-    if (!fillShop(shop, all) || (!wanting && shop.workers >= shop.crew))
+    if (!fillShop(shop, all, spent) || (!wanting && shop.workers >= shop.crew))
         return core::stringw();
     // A warrior the goals spend food on, who must first drive the enemies
     // from the castle door, is paid as the purchase that lets workers out:
@@ -1293,6 +1333,10 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
                     spend[kFood] = std::max<s64>(0, spend[kFood] - purchase.price[kFood]);
                     break;
                 }
+    // What the goals take anyway and the shop weighs as bought with what it
+    // brings in is paid there.
+    for (int part : {kGold, kWood, kFood})
+        spend[part] = std::max<s64>(0, spend[part] - shop.paidEarly[part]);
     // The level stands still between most frames: a search over the same
     // purchases and needs comes to the same verdict.
     std::vector<s64> key{static_cast<s64>(shop.workers), static_cast<s64>(shop.places), static_cast<s64>(shop.crew)};
@@ -1308,6 +1352,7 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
     for (const SPatch& patch : shop.patches)
         key.insert(key.end(), {patch.part, patch.harvests, patch.opens, patch.crew});
     key.insert(key.end(), shop.renewals.begin(), shop.renewals.end());
+    key.push_back(shop.required);
     if (key == m_searched)
         return m_searchVerdict;
     m_searched = std::move(key);
@@ -1440,8 +1485,10 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
             // Only a choice with the workers the goals take at once meets
             // them, and says what is left beside.
             if (met == allHeld && choice.workers >= shop.crew)
-            {
                 manned = true;
+            // A choice without what the goals take anyway meets nothing yet.
+            if (met == allHeld && choice.workers >= shop.crew && (chosen & shop.required) == shop.required)
+            {
                 bool met3[3];
                 for (int part : {kGold, kWood, kFood})
                     met3[part] = best[part] >= spend[part];
@@ -2351,8 +2398,11 @@ GLevelOutlook::SSpending GLevelOutlook::spending(const std::vector<SDemand>& all
         }
     }
     for (const SCost* cost : certain)
+    {
+        result.certain.push_back(cost->thing);
         for (int part : {kGold, kWood, kFood})
             result.total[part] = addCapped(result.total[part], cost->part[part]);
+    }
     // Beyond the certain things each demand still takes its `needed`
     // cheapest ways, counting in each way only the things no other way of
     // it shares (whatever the choice, those are paid apart).  Demands may

@@ -123,6 +123,8 @@ private:
         ketra::u32 total[3] = {};
         // Per demand, what it takes on its own.
         std::vector<std::array<ketra::u32, 3>> alone;
+        // The things counted in `total` because every way takes them.
+        std::vector<const void*> certain;
     };
 
     // ---- one function per kind of goal ----
@@ -373,10 +375,15 @@ private:
         // The mill for food, the lumber camp for wood.
         SProcessing mill;
         SProcessing camp;
+        // Purchases the goals take whatever is chosen, weighed here at their
+        // price rather than with the goals' spending (they bring something
+        // in once paid): only a choice that holds them all meets the goals.
+        ketra::u32 required = 0;
+        ketra::s64 paidEarly[3] = {};
     };
     // Gathers the purchases and what they open; false when there are too
     // many to weigh each choice.
-    bool fillShop(SShop& shop, const std::vector<SDemand>& all);
+    bool fillShop(SShop& shop, const std::vector<SDemand>& all, const SSpending& spent);
     // The place of the purchase of `thing` in the list, added when new.
     ketra::u32 purchaseOf(SShop& shop, const void* thing, const ketra::u32 price[3], bool paidByGoals) const;
     // The purchases an artefact's or object's way takes, added as needed.

@@ -121,6 +121,9 @@ public:
     // before it is cleared, and only a worker's paid job opens it then; false
     // when that is not known.
     virtual bool paidOnceShown(const GObjectNode&) const { return false; }
+    // The map object whose clearing makes the level's script show the hidden
+    // pickup; null when nothing is known to show it so.
+    virtual const GObjectNode* pickupShownBy(const GResourceNode&) const { return nullptr; }
 
     // ---- counters and finds ----
     virtual void countRepair() = 0;

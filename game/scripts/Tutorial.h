@@ -108,6 +108,9 @@ public:
     // Whether the script shows the hidden map object once what stands before
     // it is cleared, after which only a worker's paid job opens it.
     virtual bool paidOnceShown(const GObjectNode&) const { return false; }
+    // The map object whose clearing makes the script show the pickup of that
+    // index; null for a pickup the script shows no such way.
+    virtual const GObjectNode* pickupShownBy(ketra::u32) const { return nullptr; }
 
     // Hints on or off; off hides the hint panel and the arrow at once.
     void setHintsEnabled(bool enabled);

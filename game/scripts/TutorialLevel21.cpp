@@ -24,6 +24,11 @@ void QXTutorial_level21::init(GGamePlayScene* playScene)
     startDialog("teacher", "monkey");
 }
 
+const GObjectNode* QXTutorial_level21::pickupShownBy(u32 pickupIndex) const
+{
+    return pickupIndex < kWatched - 4 ? objects[pickupIndex + 4] : nullptr;
+}
+
 bool QXTutorial_level21::update(u32)
 {
     if (isLevelPaused())

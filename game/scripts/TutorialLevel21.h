@@ -19,6 +19,8 @@ public:
     bool update(ketra::u32 elapsedMs) override;
 
     bool isDone(ketra::u32 i) const { return i < kWatched && done[i]; }
+    // Pickups 0 to 2 show once map objects 4 to 6 are cleared.
+    const GObjectNode* pickupShownBy(ketra::u32 pickupIndex) const override;
 
 private:
     GObjectNode* objects[kWatched] = {};

@@ -22,6 +22,14 @@ void QXTutorial_level30::init(GGamePlayScene* playScene)
     startDialog("monkey", "warrior");
 }
 
+const GObjectNode* QXTutorial_level30::pickupShownBy(u32 pickupIndex) const
+{
+    if (!scene || pickupIndex >= kHidingPlaces)
+        return nullptr;
+    const core::array<GObjectNode*>& objects = scene->getMapObjects();
+    return pickupIndex + 1 < objects.size() ? objects[pickupIndex + 1] : nullptr;
+}
+
 bool QXTutorial_level30::update(u32 elapsedMs)
 {
     if (isLevelPaused())

@@ -23,6 +23,8 @@ public:
 
     bool isDenStanding() const { return denStanding; }
     bool isDone(ketra::u32 i) const { return i < kHidingPlaces && done[i]; }
+    // Pickups 0 to 2 show once map objects 1 to 3 are cleared.
+    const GObjectNode* pickupShownBy(ketra::u32 pickupIndex) const override;
 
 private:
     bool denStanding = true;

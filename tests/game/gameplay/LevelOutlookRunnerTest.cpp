@@ -1138,6 +1138,41 @@ TEST_F(LevelOutlookRunnerTest, TheFarmAWayNeedsAndTheMillShareOneBudget)
     }
 }
 
+// Level 21 after the south-west tree, a warrior and a farm on the north
+// place (7 food, 3 gold): once the ents have rooted the grove and the east
+// field, the mill's 3 wood come only with the middle box's wood, and the box
+// takes 3 of the food the goal asks the store to hold: 4 food and six
+// harvests through the mill make 22 of 25.  With one wood more the mill is
+// paid without the box and the harvests reach 25.
+TEST_F(LevelOutlookRunnerTest, APickupABoxHidesComesOnlyAfterTheBoxIsPaid)
+{
+    struct SCase
+    {
+        const char* wood;
+        const char* verdict;
+    };
+    const SCase cases[] = {
+        {"2", "wait 10000 levelLost == true\nexpect lostNotice contains from now on the store can hold at most 22 "
+              "food, and the goal asks it to hold 25\n"},
+        {"3", "tick 10000\nexpect levelLost == false\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.wood) + " wood");
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 21;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        EXPECT_EQ(
+            play(std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
+                             "wait 2000 script.dialog == false\npress_object 1\npress 0castle\nclick add_warrior\n"
+                             "press 4build1\nclick farm_build\nstock wood ") +
+                 c.wood + "\nwait 150000 fields.3.looks contains roots\n" + c.verdict),
+            "");
+    }
+}
+
 // Level 50 sends its next enemy only while one stands or none, and its
 // birdman and golem fall only to the main altar's attack spell (the golem's
 // first blow knocks out any warrior).  The grove is spent from the start:
