@@ -35,10 +35,12 @@ IReadFile* CVirtualFilesReaderFolder::createAndOpenFile(const core::stringw& pat
 
 s32 CVirtualFilesReaderFolder::findFile(const core::stringw& path)
 {
-    auto file = core::adopt<IReadFile>(createAndOpenFile(path));
-    if (!file)
+    // Found where createAndOpenFile would open it, asked without opening a
+    // stream on it: the file system asks this of every file it looks for,
+    // and a stream made and closed each time cost as much as the look.
+    if (!isNameInsideArchive(path))
         return -1;
-    return 1;
+    return platform::canReadFile(core::wideToUtf8(m_name + path).c_str()) ? 1 : -1;
 }
 
 bool CFolderArchiveLoader::isLoadableFile(const core::stringw& path) const

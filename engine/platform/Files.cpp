@@ -36,6 +36,27 @@ void ignoreFileSizeLimitSignal()
     }
 }
 
+namespace
+{
+// The regular file under the path opened for reading, -1 when there is none
+// or it cannot be opened.  Opened without waiting: a pipe or a device under
+// the name would otherwise block here until someone writes to it.
+int openRegularFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
 std::FILE* openFile(const char* path, const char* mode)
 {
     if (!path || !*path || !mode)
@@ -43,19 +64,10 @@ std::FILE* openFile(const char* path, const char* mode)
     const std::string p = toSystemPath(path);
     if (mode[0] == 'r' && !std::strchr(mode, '+'))
     {
-        // Opened without waiting: a pipe or a device under the name would
-        // otherwise block here until someone writes to it.  Only regular
-        // files are read.
-        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Only regular files are read.
+        const int fd = openRegularFile(p);
         if (fd < 0)
             return nullptr;
-        struct stat info;
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        {
-            ::close(fd);
-            errno = EINVAL;
-            return nullptr;
-        }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         std::FILE* file = ::fdopen(fd, mode);
         if (!file)
@@ -67,6 +79,17 @@ std::FILE* openFile(const char* path, const char* mode)
     if (::stat(p.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return nullptr;
     return std::fopen(p.c_str(), mode);
+}
+
+bool canReadFile(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const int fd = openRegularFile(toSystemPath(path));
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 bool regularFileSize(std::FILE* file, std::int64_t& size)

@@ -23,6 +23,10 @@ void ignoreFileSizeLimitSignal();
 // or a folder under the name is not opened (and never waited on).
 std::FILE* openFile(const char* path, const char* mode);
 
+// Whether openFile would open the file for reading: a regular file that can
+// be opened, asked without making a stream of it.
+bool canReadFile(const char* path);
+
 // The length of the regular file an open stream reads; false for anything
 // else (the caller then asks the stream).
 bool regularFileSize(std::FILE* file, std::int64_t& size);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -377,6 +379,16 @@ TEST_F(ArchiveFolderTest, LooseFilesWinOverFolderAndArchives)
     fromFolder.reset();
     EXPECT_EQ(folder->findFile(W("scenes/Interface.kscn")), 1);
     EXPECT_EQ(folder->findFile(W("scenes/Missing.kscn")), -1);
+    // Only a regular file is found, as only one is opened: not a folder, nor
+    // a pipe (which nobody writes to: the look must not wait on it).
+    std::filesystem::create_directories("assets/folder.kscn");
+    ASSERT_EQ(mkfifo("assets/pipe.kscn", 0600), 0);
+    for (const char* name : {"folder.kscn", "pipe.kscn"})
+    {
+        EXPECT_EQ(folder->findFile(W(name)), -1) << name;
+        EXPECT_FALSE(fs.exists(W(name))) << name;
+        EXPECT_EQ(core::adopt<IReadFile>(fs.createAndOpenFile(W(name))).get(), nullptr) << name;
+    }
     EXPECT_EQ(folder->getFileCount(), 0u);
     EXPECT_EQ(folder->createAndOpenFile(0u), nullptr);
     EXPECT_EQ(folder->getFileInfo(0), nullptr);
