@@ -74,6 +74,8 @@ void CPatientPlayer::look()
     if (m_direct.altarFirst)
         mendAltar();
     buildFood();
+    if (m_careful)
+        dropHarvestsBeforeMill();
     mendAltar();
     castSpells();
     weather();
@@ -105,6 +107,7 @@ void CPatientPlayer::look()
     if (m_careful)
     {
         callOffShortCrews();
+        callOffSpentSwitches();
         upgradeFarmForCrews();
     }
     // A careful player sends workers first where the goals still wait: the
@@ -333,7 +336,10 @@ void CPatientPlayer::demolish()
         {
             const JsonValue& building = *buildings.at(i);
             const int kind = static_cast<int>(building.find("kind")->asNumber());
-            const bool spare = (kind == 1 && !goalWaitsOn("food")) || (kind == 3 && !goalWaitsOn("gold")) ||
+            // The mill is spare too once every pumpkin field in reach is
+            // spent: the fields a crew's farm opens bear without it.
+            const bool spare = (kind == 1 && (!goalWaitsOn("food") || (farmForCrew && pumpkinsSpent()))) ||
+                               (kind == 3 && !goalWaitsOn("gold")) ||
                                (kind == 2 && farmForCrew && !goalWaitsOn("wood")) || kind >= 5;
             if (!building.find("buildPlace")->asBool() && building.find("enabled")->asBool() && kind <= 8 && spare &&
                 !m_goalBuildings.count(kBuildingKinds[kind]) && demolishBuilding(s, building))
@@ -705,9 +711,19 @@ void CPatientPlayer::openObjects()
     // cheap ones beside it).
     if (m_hoarding && s.time() - m_grewAt < 30000)
         return;
+    // A careful player whose goal's stock has stopped growing short of a
+    // field that still bears opens the way to that field first.
+    const std::set<size_t> way =
+        m_careful && goalsStalled && !stockGoalsMet() ? objectsOnTheWayToFields() : std::set<size_t>();
+    // Nor does it pay for other objects while such a field bears within
+    // reach (a way opened since, a crew come).
+    if (m_careful && goalsStalled && !stockGoalsMet() && way.empty() && goalFieldsBear())
+        return;
     const JsonValue objects = s.value("objects");
     for (size_t i = 0; i < objects.size(); ++i)
     {
+        if (!way.empty() && !way.count(i))
+            continue;
         const JsonValue& object = *objects.at(i);
         // A crew that fell short before is sent in full once the castle
         // has more workers; a careful player whose stock stands still sends
@@ -717,7 +733,8 @@ void CPatientPlayer::openObjects()
             object.find("requested")->asNumber() < s.number("workers") &&
             (m_shortCrews.count(object.find("name")->asText()) || (m_careful && site && s.time() - m_grewAt >= 20000));
         if (!object.find("active")->asBool() || !object.find("input")->asBool() || !object.find("visible")->asBool() ||
-            (object.find("requested")->asNumber() > 0 && !fillCrew))
+            (object.find("requested")->asNumber() > 0 && !fillCrew) ||
+            m_spentSwitches.count(object.find("name")->asText()))
             continue;
         // The direct player's order waits at the castle for the next
         // worker home.
@@ -806,6 +823,177 @@ void CPatientPlayer::callOffShortCrews()
     // A second press sends a switch's worker home.
     s.act((heldSwitch ? "press_object " : "cancel_object ") + std::to_string(index));
     m_crewWaitingSince = -1;
+}
+
+void CPatientPlayer::dropHarvestsBeforeMill()
+{
+    CSession& s = m_session;
+    if (!m_millOffered || !s.text("mill").empty() || !goalWaitsOn("food"))
+        return;
+    const std::vector<std::string> missing = missingBuildings();
+    if (std::find(missing.begin(), missing.end(), "mill") == missing.end())
+        return;
+    // A worker already putting the mill up takes no harvest before it.
+    const JsonValue walkers = s.value("walkers");
+    for (size_t i = 0; i < walkers.size(); ++i)
+        if (walkers.at(i)->find("job")->asText() == "building" && walkers.at(i)->find("kind")->asNumber() == 1)
+            return;
+    std::set<std::string> pumpkins;
+    const JsonValue fields = s.value("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields.at(i)->find("type")->asNumber() == 0)
+            pumpkins.insert(fields.at(i)->find("name")->asText());
+    const JsonValue orders = s.value("orders");
+    size_t harvest = orders.size();
+    size_t mill = orders.size();
+    for (size_t i = 0; i < orders.size(); ++i)
+    {
+        const JsonValue& order = *orders.at(i);
+        const bool field = pumpkins.count(order.find("target")->asText()) > 0;
+        if (field && harvest == orders.size())
+            harvest = i;
+        if (!field && order.find("kind")->asNumber() == 1 && mill == orders.size())
+            mill = i;
+    }
+    if (harvest == orders.size() || (mill < harvest))
+        return;
+    // The mill's price is known once the build menu has been read.
+    const bool paid = (m_millPrice[1] > 0 || m_millPrice[2] > 0) && s.number("stock.wood") >= m_millPrice[1] &&
+                      s.number("stock.gold") >= m_millPrice[2];
+    if (mill == orders.size() && !paid)
+        return;
+    for (size_t left = orders.size(); left > harvest; --left)
+        s.act("rclick");
+    // The mill is ordered again at once, ahead of the harvests.
+    m_next["build"] = s.time();
+    buildFood();
+}
+
+std::set<size_t> CPatientPlayer::objectsOnTheWayToFields()
+{
+    CSession& s = m_session;
+    if (m_roads.empty())
+    {
+        const JsonValue roads = s.value("roads");
+        for (size_t i = 0; i < roads.size(); ++i)
+        {
+            const int a = static_cast<int>(roads.at(i)->at(0)->asNumber());
+            const int b = static_cast<int>(roads.at(i)->at(1)->asNumber());
+            m_roads[a].push_back(b);
+            m_roads[b].push_back(a);
+        }
+    }
+    // Each point's way back to the castle, breadth first.
+    const int castle = static_cast<int>(s.number("castle.point"));
+    std::map<int, int> back{{castle, castle}};
+    std::vector<int> frontier{castle};
+    for (size_t at = 0; at < frontier.size(); ++at)
+        for (int next : m_roads[frontier[at]])
+            if (back.emplace(next, frontier[at]).second)
+                frontier.push_back(next);
+    std::set<int> points;
+    const JsonValue fields = s.value("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const JsonValue& field = *fields.at(i);
+        const int type = static_cast<int>(field.find("type")->asNumber());
+        const char* stock = type == 0 ? "food" : type == 1 ? "wood" : "gold";
+        if (!goalWaitsOn(stock) || field.find("stage")->asNumber() >= 3 || field.find("blocked")->asBool() ||
+            !m_refused.count(field.find("name")->asText()))
+            continue;
+        const int point = static_cast<int>(field.find("point")->asNumber());
+        if (!back.count(point))
+            continue;
+        for (int p = back[point]; p != castle; p = back[p])
+            points.insert(p);
+    }
+    std::set<size_t> way;
+    const JsonValue objects = s.value("objects");
+    for (size_t i = 0; i < objects.size() && !points.empty(); ++i)
+    {
+        const JsonValue& object = *objects.at(i);
+        if (points.count(static_cast<int>(object.find("point")->asNumber())) && object.find("active")->asBool() &&
+            object.find("input")->asBool() && object.find("visible")->asBool())
+            way.insert(i);
+    }
+    return way;
+}
+
+bool CPatientPlayer::goalFieldsBear() const
+{
+    CSession& s = m_session;
+    std::set<std::string> held;
+    const JsonValue enemies = s.value("enemies");
+    for (size_t i = 0; i < enemies.size(); ++i)
+        if (const JsonValue* holds = enemies.at(i)->find("holdsField"); holds && holds->asBool())
+            held.insert(enemies.at(i)->find("target")->asText());
+    const JsonValue fields = s.value("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const JsonValue& field = *fields.at(i);
+        const int type = static_cast<int>(field.find("type")->asNumber());
+        const std::string name = field.find("name")->asText();
+        const auto refused = m_refused.find(name);
+        if (goalWaitsOn(type == 0 ? "food" : type == 1 ? "wood" : "gold") && field.find("stage")->asNumber() < 3 &&
+            !field.find("blocked")->asBool() && !held.count(name) &&
+            (refused == m_refused.end() || refused->second <= s.time()))
+            return true;
+    }
+    return false;
+}
+
+bool CPatientPlayer::pumpkinsSpent() const
+{
+    const JsonValue fields = m_session.value("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const JsonValue& field = *fields.at(i);
+        if (field.find("type")->asNumber() == 0 && field.find("stage")->asNumber() < 3 &&
+            !field.find("blocked")->asBool() && !m_refused.count(field.find("name")->asText()))
+            return false;
+    }
+    return true;
+}
+
+void CPatientPlayer::callOffSpentSwitches()
+{
+    CSession& s = m_session;
+    std::vector<std::string> held;
+    if (!everyWorkerOnASwitch(s, held) || held.empty())
+    {
+        m_shutWhileHeld.clear();
+        return;
+    }
+    for (const std::string& name : held)
+        if (!m_pressedObjects.count(name))
+            return;
+    const JsonValue objects = s.value("objects");
+    bool opened = false;
+    std::set<std::string> shut;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const JsonValue& object = *objects.at(i);
+        if (object.find("class")->asText() == "GObjectStoneButtonNode")
+            continue;
+        const std::string name = object.find("name")->asText();
+        if (object.find("active")->asBool())
+            shut.insert(name);
+        else
+            opened = opened || m_shutWhileHeld.count(name) > 0;
+    }
+    if (!opened)
+    {
+        m_shutWhileHeld.insert(shut.begin(), shut.end());
+        return;
+    }
+    for (const std::string& name : held)
+    {
+        s.act("press " + name);
+        m_spentSwitches.insert(name);
+    }
+    m_shutWhileHeld.clear();
+    // The fields past what opened are tried again at once.
+    m_refused.clear();
 }
 
 bool CPatientPlayer::goalWaitsOn(const std::string& stock) const

@@ -141,6 +141,34 @@ private:
     // A farm's upgrade (one more worker) once a crew fell short.
     void upgradeFarmForCrews();
 
+    // While the mill is to come, no pumpkin harvest left in the castle's
+    // queue goes before it (through no mill a load brings one): where the
+    // mill is ordered behind such a harvest, or the stock pays it now, the
+    // castle's last orders are dropped (a right click each, a building's
+    // order giving its price back) until no harvest waits ahead of it, and
+    // the mill is ordered again at once.
+    void dropHarvestsBeforeMill();
+
+    // The map objects that stand on the roads from the castle to a field
+    // whose stock a goal waits on, which still bears and refused a worker:
+    // a careful player whose goal's stock has stopped growing opens these
+    // before any other (by their indices in the dump's objects).
+    std::set<size_t> objectsOnTheWayToFields();
+
+    // A field whose stock a goal waits on still bears within the workers'
+    // reach: no enemy holds it, nor did it refuse a worker of late.
+    bool goalFieldsBear() const;
+
+    // Every pumpkin field the workers may still reach is spent or frozen.
+    bool pumpkinsSpent() const;
+
+    // Workers this player sent onto stone switches stand there until they
+    // are called off, also once what the switches held open has opened for
+    // good: when every worker stands on a switch and a map object that was
+    // shut when the last of them took his place has opened since, each is
+    // called off and those switches are left alone from then on.
+    void callOffSpentSwitches();
+
     // The lumber camp's upgrade, while the stock pays it: true while the
     // camp waits for it (the groves wait too).
     bool upgradeCamp();
@@ -247,6 +275,12 @@ private:
     std::map<std::string, std::pair<double, double>> m_refusals;
     double m_savedStock = -1;
     double m_savedGrewAt = 0;
+    // The map objects shut while every worker stood on a switch, and the
+    // switches whose work is done.
+    std::set<std::string> m_shutWhileHeld;
+    std::set<std::string> m_spentSwitches;
+    // Each point's neighbours along the map's roads, read once.
+    std::map<int, std::vector<int>> m_roads;
 };
 
 // The objectives whose count is the stock, by their text ("food", "gold",

@@ -1589,6 +1589,25 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
             root.set("graphPoints", static_cast<unsigned>(graph->points.size()));
         }
     }
+    // The roads of the map, as a player sees them: each pair of points a
+    // road joins, the lower first, once.
+    if (wants({"roads"}))
+    {
+        JsonValue& roads = root.set("roads", JsonValue::list());
+        if (GGraphMov* graph = level->getLevelGraph())
+            for (u32 i = 0; i < graph->points.size(); ++i)
+            {
+                const GLevelPoint* point = graph->points[i].get();
+                for (u32 j = 0; point && j < point->neighbours.size(); ++j)
+                    if (const GLevelPoint* other = point->neighbours[j]; other && other->id > point->id)
+                    {
+                        JsonValue road = JsonValue::list();
+                        road.append(JsonValue(point->id));
+                        road.append(JsonValue(other->id));
+                        roads.append(std::move(road));
+                    }
+            }
+    }
 
     if (wants({"hud"}))
     {

@@ -228,6 +228,33 @@ TEST_F(LevelExplorerTest, APauseGoingOnGivesWhatEachPausePlayedAloneGives)
 // where the line wins sooner: a pause of 20 s after the first press (the
 // start and its dialog are left as they are) is left out, and the line
 // found, written as a play, expects its sooner time.
+// Random openings that spend the stock on warriors and leave a harvest
+// queued behind a worker held on a switch: the careful player drops the
+// harvest so that every load comes through the mill (on level 34 then pulls
+// the mill down, once the home fields are spent, for the farm whose worker
+// holds the rock's second switch, calls both off once the rock has rolled
+// away and harvests the east field before it pays for the crate), and on
+// level 35 clears the fallen tree on the road to the east field before any
+// other object.  Each wins by that line.
+TEST_F(LevelExplorerTest, TheCarefulPlayerKeepsEveryLoadItsGoalStillNeeds)
+{
+    for (const auto& [opening, level] : {std::pair{"random 19034002", "34"}, std::pair{"random 19034009", "34"},
+                                         std::pair{"random 20035004", "35"}})
+    {
+        SCOPED_TRACE(opening);
+        int exitCode = -1;
+        explore(std::string("--opening \"") + opening + "\" " + level, exitCode);
+        EXPECT_EQ(exitCode, 0);
+        std::ifstream in(m_home / "out.txt");
+        const std::string out(std::istreambuf_iterator<char>(in), {});
+        const size_t line = out.find(std::string("level ") + level + ": " + opening + " ");
+        ASSERT_NE(line, std::string::npos) << out;
+        const std::string verdict = out.substr(line, out.find('\n', line) - line);
+        EXPECT_NE(verdict.find(" won "), std::string::npos) << verdict;
+        EXPECT_NE(verdict.find("patient, careful"), std::string::npos) << verdict;
+    }
+}
+
 TEST_F(LevelExplorerTest, ThePlayImprovedLeavesOutAPauseThatOnlyCostsTime)
 {
     const std::filesystem::path plays = m_home / "plays", found = m_home / "found";

@@ -79,6 +79,10 @@ TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
     EXPECT_EQ(text(dump, "fields.2.type"), "1");
     EXPECT_EQ(text(dump, "buildings.0.kind"), "43");
     EXPECT_EQ(text(dump, "graphPoints"), "7");
+    // The roads, each once, the lower point first.
+    EXPECT_EQ(text(dump, "roads.length"), "6");
+    EXPECT_EQ(text(dump, "roads.4.0") + "-" + text(dump, "roads.4.1"), "1-6");
+    EXPECT_EQ(text(dump, "roads.5.0") + "-" + text(dump, "roads.5.1"), "4-5");
 
     // The HUD is drawn with the level map; the medal marks move by the
     // scaled widths (gold 60 s, silver 90 s of 150 s, a 240-wide bar).
