@@ -9,30 +9,6 @@ constexpr double kAltarWood = 3;
 // The lumber camp's upgrade: its gold and food.
 constexpr double kCampUpgradeGold = 4;
 constexpr double kCampUpgradeFood = 6;
-// A warrior's food.
-constexpr double kWarriorsFood = 5;
-
-// The map objects a price label stands on, by their class: the stock and
-// the amount the label shows.
-struct SLabelPrice
-{
-    const char* objectClass;
-    const char* stock;
-    double amount;
-};
-constexpr SLabelPrice kLabelPrices[] = {{"GObjectDamTreeNode", "gold", 3},
-                                        {"GObjectTeleportNode", "wood", 3},
-                                        {"GObjectDamNode", "food", 6},
-                                        {"GObjectBoxNode", "food", 3}};
-
-const SLabelPrice* labelPrice(const JsonValue& object)
-{
-    const std::string objectClass = object.find("class")->asText();
-    for (const SLabelPrice& price : kLabelPrices)
-        if (objectClass == price.objectClass)
-            return &price;
-    return nullptr;
-}
 } // namespace
 
 void CPatientPlayer::look()
@@ -51,26 +27,8 @@ void CPatientPlayer::look()
         m_mostGoalStock = goalStock();
         m_goalGrewAt = s.time();
     }
-    if (m_careful)
-    {
-        // When each field last turned a worker back.
-        const JsonValue fields = s.value("fields");
-        for (size_t i = 0; i < fields.size(); ++i)
-        {
-            const double refusals = fields.at(i)->find("refusals")->asNumber();
-            auto [seen, fresh] = m_refusals.try_emplace(fields.at(i)->find("name")->asText(), refusals, -1e9);
-            if (!fresh && refusals > seen->second.first)
-                seen->second = {refusals, s.time()};
-        }
-        m_savingFor = savingFor();
-        const double saved = m_savingFor.stock.empty() ? -1 : s.number("stock." + m_savingFor.stock);
-        if (saved > m_savedStock)
-            m_savedGrewAt = s.time();
-        m_savedStock = saved;
-    }
     wantTower();
-    if (!(m_careful && demolishForSaving()))
-        demolish();
+    demolish();
     if (m_direct.altarFirst)
         mendAltar();
     buildFood();
@@ -120,12 +78,6 @@ void CPatientPlayer::look()
         if (goalWaitsOn("gold"))
             workSpentMines();
     }
-    // What a careful player saves for is ordered as soon as the stock pays
-    // it, before the workers at home are sent anywhere else.
-    if (!m_savingFor.stock.empty() && s.number("stock." + m_savingFor.stock) >= m_savingFor.price &&
-        s.number("workersAtHome") >= 1 && objectWaits(s, m_savingFor.object) && due("saved for", 4000) &&
-        pressObjectFully(s, m_savingFor.object))
-        m_pressedObjects.insert(s.text("objects." + std::to_string(m_savingFor.object) + ".name"));
     harvestFields(s, first, heldBack, &m_refused);
     if (m_careful)
         workSpentMines();
@@ -279,8 +231,7 @@ void CPatientPlayer::buildFood()
         {
             const JsonValue* entry = menu.find(kind);
             if (entry && entry->find("closed") && !entry->find("closed")->asBool() && entry->find("enabled") &&
-                entry->find("enabled")->asBool() &&
-                (m_savingFor.stock.empty() || spares(m_savingFor.stock, priceOf(*entry, m_savingFor.stock.c_str()))))
+                entry->find("enabled")->asBool())
             {
                 s.act("click " + kind + "_build");
                 break;
@@ -514,7 +465,7 @@ void CPatientPlayer::mendAltar()
     if ((!m_altarGoal && !broken) || (s.number("workersAtHome") < 1 && !m_direct.on) ||
         !due("altar", m_direct.on ? 2000 : 10000))
         return;
-    if ((!m_altarGoal && s.number("stock.wood") < kAltarWood) || !spares("wood", kAltarWood))
+    if (!m_altarGoal && s.number("stock.wood") < kAltarWood)
         return;
     const JsonValue buildings = s.value("buildings");
     for (size_t i = 0; i < buildings.size(); ++i)
@@ -637,8 +588,7 @@ void CPatientPlayer::fight()
     // One warrior for every two enemies about, at least one while any is;
     // a saving player first meets the stock goals.
     const size_t wanted = m_saving && !stockGoalsMet() ? 0 : (targets.size() + 1) / 2;
-    if (able < wanted && warriors.size() < 4 && keepsFoodForGoals(warriors.size()) && spares("food", kWarriorsFood) &&
-        due("train", 4000))
+    if (able < wanted && warriors.size() < 4 && keepsFoodForGoals(warriors.size()) && due("train", 4000))
     {
         const size_t before = warriors.size();
         if (s.act("press " + s.text("castle.name")))
@@ -652,7 +602,8 @@ bool CPatientPlayer::keepsFoodForGoals(size_t warriors) const
 {
     // The first warrior is always worth his food; a further one only while
     // the food the open goals still take (a den's, a dam's) stays in store.
-    return warriors == 0 || m_session.number("stock.food") - kWarriorsFood >= m_session.number("foodNeeded");
+    constexpr double kWarriorFood = 5;
+    return warriors == 0 || m_session.number("stock.food") - kWarriorFood >= m_session.number("foodNeeded");
 }
 
 bool CPatientPlayer::stockGoalsMet() const
@@ -739,10 +690,6 @@ void CPatientPlayer::openObjects()
             continue;
         if (const auto shortCrew = m_shortCrews.find(object.find("name")->asText());
             shortCrew != m_shortCrews.end() && s.number("workers") <= shortCrew->second)
-            continue;
-        // Nothing else takes the stock saved for an object.
-        if (const SLabelPrice* price = labelPrice(object);
-            price && i != m_savingFor.object && !spares(price->stock, price->amount))
             continue;
         if (pressObjectFully(s, i))
             m_pressedObjects.insert(object.find("name")->asText());
@@ -1048,8 +995,7 @@ bool CPatientPlayer::upgradeCamp()
         const JsonValue& camp = *buildings.at(i);
         if (camp.find("buildPlace")->asBool() || camp.find("kind")->asNumber() != 2 ||
             camp.find("level")->asNumber() >= 2 || s.number("stock.gold") < kCampUpgradeGold ||
-            s.number("stock.food") < kCampUpgradeFood || !spares("gold", kCampUpgradeGold) ||
-            !spares("food", kCampUpgradeFood))
+            s.number("stock.food") < kCampUpgradeFood)
             continue;
         if (due("camp upgrade", 3000))
         {
@@ -1087,102 +1033,6 @@ double CPatientPlayer::goalStock() const
     for (const std::string& stock : m_wants)
         total += m_session.number("stock." + stock);
     return total;
-}
-
-CPatientPlayer::SSavingFor CPatientPlayer::savingFor() const
-{
-    CSession& s = m_session;
-    SSavingFor saving;
-    const JsonValue fields = s.value("fields");
-    const JsonValue enemies = s.value("enemies");
-    std::set<std::string> held;
-    for (size_t i = 0; i < enemies.size(); ++i)
-        if (const JsonValue* holds = enemies.at(i)->find("holdsField"); holds && holds->asBool())
-            held.insert(enemies.at(i)->find("target")->asText());
-    const JsonValue objects = s.value("objects");
-    const char* const stocks[] = {"food", "wood", "gold"};
-    for (int type = 0; type < 3; ++type)
-    {
-        if (!goalWaitsOn(stocks[type]))
-            continue;
-        // A field turned the workers back lately: its way is closed.
-        bool closed = false;
-        bool open = false;
-        for (size_t i = 0; i < fields.size() && !open; ++i)
-        {
-            const JsonValue& field = *fields.at(i);
-            if (field.find("type")->asNumber() != type)
-                continue;
-            const std::string name = field.find("name")->asText();
-            const auto refused = m_refusals.find(name);
-            const bool turnedBack = refused != m_refusals.end() && refused->second.second > s.time() - 60000;
-            closed = closed || turnedBack;
-            // A spent mine field still gives gold to one worker at a time.
-            open = !turnedBack && !field.find("blocked")->asBool() && !held.count(name) &&
-                   (field.find("stage")->asNumber() < 3 || type == 2);
-        }
-        if (!closed || open)
-            continue;
-        for (size_t i = 0; i < objects.size(); ++i)
-        {
-            const JsonValue& object = *objects.at(i);
-            const SLabelPrice* price = labelPrice(object);
-            if (price && price->stock == std::string(stocks[type]) && object.find("active")->asBool() &&
-                object.find("input")->asBool() && object.find("visible")->asBool() &&
-                object.find("requested")->asNumber() == 0 && (saving.stock.empty() || price->amount < saving.price))
-            {
-                saving.stock = stocks[type];
-                saving.price = price->amount;
-                saving.object = i;
-            }
-        }
-        if (!saving.stock.empty())
-            return saving;
-    }
-    return saving;
-}
-
-bool CPatientPlayer::spares(const std::string& stock, double spent) const
-{
-    return spent <= 0 || m_savingFor.stock != stock || m_session.number("stock." + stock) - spent >= m_savingFor.price;
-}
-
-bool CPatientPlayer::demolishForSaving()
-{
-    CSession& s = m_session;
-    const std::string& stock = m_savingFor.stock;
-    if (stock.empty() || s.number("stock." + stock) >= m_savingFor.price || s.time() - m_savedGrewAt < 20000)
-        return false;
-    // What lies about is picked up first.
-    const JsonValue pickups = s.value("pickups");
-    for (size_t i = 0; i < pickups.size(); ++i)
-        if (pickups.at(i)->find("visible")->asBool() && pickups.at(i)->find("unclaimed")->asBool())
-            return false;
-    if (!due("demolish for the saving", 10000))
-        return false;
-    const JsonValue menu = s.value("hud.menu");
-    const JsonValue buildings = s.value("buildings");
-    // The stock each building brings in: a building an open goal still
-    // waits on through it stays.
-    const char* const brings[] = {"", "food", "wood", "gold"};
-    for (size_t i = 0; i < buildings.size(); ++i)
-    {
-        const JsonValue& building = *buildings.at(i);
-        const int kind = static_cast<int>(building.find("kind")->asNumber());
-        if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 1 || kind > 8 ||
-            kind == 4 || m_goalBuildings.count(kBuildingKinds[kind]) ||
-            (kind <= 3 && brings[kind] != stock && goalWaitsOn(brings[kind])))
-            continue;
-        const JsonValue* entry = menu.find(kBuildingKinds[kind]);
-        if (!entry || priceOf(*entry, stock.c_str()) <= 0)
-            continue;
-        if (demolishBuilding(s, building))
-        {
-            m_savedGrewAt = s.time();
-            return true;
-        }
-    }
-    return false;
 }
 
 std::set<size_t> stockGoals(const CSession& session, std::set<std::string>& wants, bool& killGoal)

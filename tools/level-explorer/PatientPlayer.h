@@ -179,27 +179,6 @@ private:
     // The stocks the stock goals count, added up.
     double goalStock() const;
 
-    // What a careful player saves for: a stock an open goal waits on that
-    // only comes from behind a map object (every field of its kind has
-    // turned the workers back or is held, and none is open), and the
-    // cheapest object priced in that stock that waits for a press.
-    struct SSavingFor
-    {
-        // "food", "gold" or "wood"; empty when nothing is saved for.
-        std::string stock;
-        double price = 0;
-        size_t object = 0;
-    };
-    SSavingFor savingFor() const;
-
-    // Whether spending that much of the stock leaves what is saved for.
-    bool spares(const std::string& stock, double spent) const;
-
-    // While the saved stock stays short and nothing brings it in, a
-    // building that no open goal needs and whose price holds that stock is
-    // pulled down for its price back.
-    bool demolishForSaving();
-
     // Some goal not yet met counts the stock ("food", "gold", "wood"), as
     // the objectives panel reads now.
     bool goalWaitsOn(const std::string& stock) const;
@@ -268,13 +247,6 @@ private:
     std::map<std::string, double> m_shortCrews;
     // Since when every worker has waited on an object and none worked.
     double m_crewWaitingSince = -1;
-    // What the careful player saves for, as of its last look, and when
-    // the saved stock last grew.
-    SSavingFor m_savingFor;
-    // The refusals each field has shown, by name, and when they last grew.
-    std::map<std::string, std::pair<double, double>> m_refusals;
-    double m_savedStock = -1;
-    double m_savedGrewAt = 0;
     // The map objects shut while every worker stood on a switch, and the
     // switches whose work is done.
     std::set<std::string> m_shutWhileHeld;

@@ -160,22 +160,6 @@ TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(replayed[0], sample[1]);
 }
-// The patient players alone, no plan to follow: an opening of level 50 that
-// spent the start gold leaves the mine field behind the fallen pine, whose
-// gold price the players once kept spending elsewhere; the careful player
-// saves for the pine (a lumber camp pulled down for its gold, the hoard)
-// and wins.
-TEST_F(LevelExplorerTest, ThePatientPlayerSavesForThePineBeforeTheMineField)
-{
-    const std::filesystem::path noPlays = m_home / "no-plays";
-    std::filesystem::create_directories(noPlays);
-    int exitCode = -1;
-    explore("--plays " + noPlays.string() + " --opening \"random 16050008\" 50", exitCode);
-    EXPECT_EQ(exitCode, 0);
-    std::ifstream in(m_home / "out.txt");
-    const std::string out(std::istreambuf_iterator<char>(in), {});
-    EXPECT_NE(out.find("level 50: random 16050008      won "), std::string::npos) << out;
-}
 // What a person does first, a single harvest, is followed by each pause
 // asked for, nothing more pressed meanwhile, and the lines then win.
 TEST_F(LevelExplorerTest, AFirstHarvestIsFollowedByItsPause)
