@@ -394,15 +394,16 @@ function(ketra_test_folder name dir)
   # first patching its half a million absolute pointers and copying the
   # pages they sit on.
   target_link_options(test_${name} PRIVATE -no-pie)
-  # The tests are listed when CTest starts (when the executable is newer
-  # than the last listing).
+  # The tests are listed when CTest starts (when the executable, or the
+  # script that shares them out, is newer than the last listing).
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "if(EXISTS \"$<TARGET_FILE:test_${name}>\")
   if(NOT EXISTS \"${tests_file}\" OR
      NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:test_${name}>\" OR
-     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN \"${PROJECT_SOURCE_DIR}/cmake/KetraSuiteTests.cmake\")
     set(TEST_EXECUTABLE [==[$<TARGET_FILE:test_${name}>]==])
     set(BUDGET_SCRIPT [==[${PROJECT_SOURCE_DIR}/cmake/cpu-budget.sh]==])
     set(BUDGET ${ARG_TIMEOUT})

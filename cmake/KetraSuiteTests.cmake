@@ -88,6 +88,11 @@ function(ketra_write_suite_tests)
   # to the engine's lists, which have no way to take one back) keep a start
   # of their own: a suite run after them in the same start would see it.
   set(alone ModuleRegistration)
+  # Suites whose tests share one load of the built data set (the game started
+  # on it, and every scene and picture it holds loaded, which under the
+  # sanitizers costs more than their checks) keep all their tests in one
+  # start whatever their number: a part of its own would load it all again.
+  set(whole GameDataCheck)
   # The game shell's suites share more than their tests undo (the device
   # that getDevice makes once, the players' folders it reads): each keeps a
   # start of its own.
@@ -104,6 +109,8 @@ function(ketra_write_suite_tests)
     set(size ${SHARD_SIZE})
     if(suite IN_LIST OWN_PROCESS)
       set(size 1)
+    elseif(suite IN_LIST whole)
+      set(size ${count})
     endif()
     # A suite that fits in one start joins the small suites before it;
     # those run one at a time (each start of the game its own) keep a start
