@@ -194,6 +194,11 @@ void CBaseListNode::setSubtreeTransformOwed(bool owed)
         m_rowsHolder->setSubtreeTransformOwed(owed);
 }
 
+bool CBaseListNode::isSubtreeTransformCurrent() const
+{
+    return CControlNode::isSubtreeTransformCurrent() && (!m_rowsHolder || m_rowsHolder->isSubtreeTransformCurrent());
+}
+
 void CBaseListNode::updateAbsoluteTintColor()
 {
     CControlNode::updateAbsoluteTintColor();

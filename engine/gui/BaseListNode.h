@@ -64,6 +64,7 @@ public:
     bool hitTest(const core::vector2df& point) override;
     void updateAbsoluteTransformation() override;
     void setSubtreeTransformOwed(bool owed) override;
+    bool isSubtreeTransformCurrent() const override;
     void updateAbsoluteTintColor() override;
     bool routeEventDown(s32 mode, CEvent* event) override;
     void saveProperties(CPropertyContainer* container) const override;

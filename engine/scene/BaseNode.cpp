@@ -420,6 +420,16 @@ void CBaseNode::setSubtreeTransformOwed(bool owed)
         m_children[i]->setSubtreeTransformOwed(owed);
 }
 
+bool CBaseNode::isSubtreeTransformCurrent() const
+{
+    if (m_transformDirty || m_relativeDirty || m_transformOwed)
+        return false;
+    for (u32 i = 0; i < m_children.size(); ++i)
+        if (!m_children[i]->isSubtreeTransformCurrent())
+            return false;
+    return true;
+}
+
 void CBaseNode::settleOwedTransform() const
 {
     CBaseNode* top = const_cast<CBaseNode*>(this);

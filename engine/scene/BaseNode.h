@@ -422,6 +422,14 @@ public:
     // updateAbsoluteTransformation reaches from this one.  Classes that
     // refresh more than their children mark those too.
     virtual void setSubtreeTransformOwed(bool owed);
+    // Whether updateAbsoluteTransformation would leave every transform it
+    // reaches from this one as it stands, bit for bit: none of those nodes
+    // has a change of its own waiting, a refresh handed down or one put
+    // off.  Reads the flags alone (settles nothing, writes nothing), so a
+    // caller that would only refresh to be sure can leave the nodes'
+    // memory untouched.  Classes that refresh more than their children
+    // ask those too.
+    virtual bool isSubtreeTransformCurrent() const;
 
     // ---- layout word (stored, copied and exposed only) -----------------
 

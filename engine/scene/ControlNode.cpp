@@ -307,6 +307,12 @@ void CControlNode::setSubtreeTransformOwed(bool owed)
         m_templateInstance->setSubtreeTransformOwed(owed);
 }
 
+bool CControlNode::isSubtreeTransformCurrent() const
+{
+    return CBaseNode::isSubtreeTransformCurrent() &&
+           (!m_templateInstance || m_templateInstance->isSubtreeTransformCurrent());
+}
+
 void CControlNode::updateAbsoluteTintColor()
 {
     CBaseNode::updateAbsoluteTintColor();

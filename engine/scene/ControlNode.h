@@ -45,6 +45,7 @@ public:
     void stopChildrenAnimators(bool jumpToEnd) override;
     void updateAbsoluteTransformation() override;
     void setSubtreeTransformOwed(bool owed) override;
+    bool isSubtreeTransformCurrent() const override;
     void updateAbsoluteTintColor() override;
 
     void saveProperties(CPropertyContainer* container) const override;

@@ -39,9 +39,13 @@ inline bool hitsTemplateArea(ketra::scene::CControlNode* node, const ketra::core
     if (!area || !area->isVisible())
         return false;
     // Nothing draws the instance in a headless level: its place is brought
-    // up to date here, from the node down.
-    node->updateAbsoluteTransformation();
-    area->updateAbsoluteTransformation();
+    // up to date here, from the node down, unless it is up to date already
+    // (a refresh would write the same bits into every node of the subtree).
+    if (!node->isSubtreeTransformCurrent())
+    {
+        node->updateAbsoluteTransformation();
+        area->updateAbsoluteTransformation();
+    }
     return area->isPointInside(point);
 }
 

@@ -615,6 +615,80 @@ TEST(BaseNode, HiddenPartsOfMovingNodesReadAsTheirShownTwins)
     }
 }
 
+// A subtree reads as current exactly when a refresh of it would write
+// nothing new: right after a walk it does, and a refresh then leaves every
+// transform bit for bit; after each change of a node in it, or of the hidden
+// part's parent (a refresh put off), it does not, until it is refreshed.
+TEST(BaseNode, SubtreeReadsAsCurrentOnlyWhileARefreshWouldWriteNothingNew)
+{
+    struct SCase
+    {
+        const char* name;
+        bool barVisible;
+        void (*change)(CBaseNode* root, CBaseNode* walker, CBaseNode* tip);
+        bool current;
+    };
+    const SCase cases[] = {
+        {"walked", true, [](CBaseNode*, CBaseNode*, CBaseNode*) {}, true},
+        {"walked, part hidden", false, [](CBaseNode*, CBaseNode*, CBaseNode*) {}, true},
+        {"tip moved", true, [](CBaseNode*, CBaseNode*, CBaseNode* tip) { tip->setPosition(core::vector3df(3, 4, 0)); },
+         false},
+        {"tip turned", true,
+         [](CBaseNode*, CBaseNode*, CBaseNode* tip) { tip->setRotation(core::vector3df(0, 0, 30)); }, false},
+        {"tip resized", true, [](CBaseNode*, CBaseNode*, CBaseNode* tip) { tip->setBounds(core::vector3df(9, 9, 0)); },
+         false},
+        {"walker moved", true,
+         [](CBaseNode*, CBaseNode* walker, CBaseNode*) { walker->setPosition(core::vector3df(7, 8, 1)); }, false},
+        {"walker moved and walked, part hidden", false,
+         [](CBaseNode* root, CBaseNode* walker, CBaseNode*) {
+             walker->setPosition(core::vector3df(7, 8, 1));
+             RenderList list;
+             root->collectRenderList(list);
+         },
+         false},
+        {"walker moved and walked", true,
+         [](CBaseNode* root, CBaseNode* walker, CBaseNode*) {
+             walker->setPosition(core::vector3df(7, 8, 1));
+             RenderList list;
+             root->collectRenderList(list);
+         },
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        auto root = core::adopt(makeNode(nullptr, "root"));
+        CBaseNode* walker = makeListedNode(root.get(), "walker");
+        walker->setPosition(core::vector3df(100.0f, 75.0f, 10.0f));
+        CBaseNode* bar = makeListedNode(walker, "bar");
+        bar->setPosition(core::vector3df(-22.0f, -62.0f, 2.0f));
+        bar->setVisible(c.barVisible);
+        CBaseNode* tip = makeListedNode(bar, "tip");
+        tip->setPosition(core::vector3df(0.5f, -0.25f, 1.0f));
+        tip->setScale(core::vector3df(0.5f, 2.0f, 1.0f));
+        root->updateAbsoluteTransformation();
+        RenderList list;
+        root->collectRenderList(list);
+        c.change(root.get(), walker, tip);
+        ASSERT_EQ(walker->isSubtreeTransformCurrent(), c.current) << c.name;
+        if (c.current)
+        {
+            // Read without settling anything: nothing is owed.
+            core::matrix4 before[3];
+            const CBaseNode* nodes[] = {walker, bar, tip};
+            for (int i = 0; i < 3; ++i)
+                before[i] = nodes[i]->getAbsoluteTransformation();
+            walker->updateAbsoluteTransformation();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(
+                    std::memcmp(before[i].pointer(), nodes[i]->getAbsoluteTransformation().pointer(), 16 * sizeof(f32)),
+                    0)
+                    << c.name << ", node " << i;
+        }
+        walker->updateAbsoluteTransformation();
+        EXPECT_TRUE(walker->isSubtreeTransformCurrent()) << c.name << ", refreshed";
+    }
+}
+
 // Every node of a deep chain holds, to the bit, its parent's absolute
 // transform concatenated with its own relative one in two dimensions (the
 // relative one alone under an identity parent, the parent's under an

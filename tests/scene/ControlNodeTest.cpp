@@ -393,6 +393,15 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
     EXPECT_EQ(list[0].node, copiedFace);
     EXPECT_TRUE(button->hitTest(core::vector2df(50.0f, 30.0f)));
     EXPECT_FALSE(button->hitTest(core::vector2df(95.0f, 30.0f)));
+    // The instance is part of the subtree a refresh reaches: a part of it
+    // moved leaves the button's transforms to be refreshed.
+    button->updateAbsoluteTransformation();
+    EXPECT_TRUE(button->isSubtreeTransformCurrent());
+    copiedFace->setPosition(core::vector3df(1.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(button->isSubtreeTransformCurrent());
+    copiedFace->setPosition(core::vector3df());
+    button->updateAbsoluteTransformation();
+    EXPECT_TRUE(button->isSubtreeTransformCurrent());
 
     // Pressing shows "Pressed" on the template's parts.
     EXPECT_TRUE(pointer<CEventInputMouseLeftDown>(button, 50, 30));

@@ -490,7 +490,7 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
     return true;
 }
 
-void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseNode** area) const
+void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseNode** area, bool refreshed) const
 {
     // A group that draws nothing itself (a dialog's panel) is pressed on
     // the largest picture it shows.
@@ -513,11 +513,16 @@ void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseN
     {
         if (scene::CBaseNode* area = filledTemplateRoot(control)->findChild(core::NameId("img"), 1))
         {
-            control->updateAbsoluteTransformation();
+            if (!refreshed)
+                control->updateAbsoluteTransformation();
             node = area;
         }
     }
-    node->updateAbsoluteTransformation();
+    // Refreshed with the scene, the transforms already hold what a refresh
+    // here would write again (the same bits): a forked line that wrote them
+    // would only copy their pages.
+    if (!refreshed)
+        node->updateAbsoluteTransformation();
     // The middle of the node's area, in window pixels.
     const core::vector3df bounds = node->getBounds();
     core::vector3df middle(bounds.x / 2, bounds.y / 2, 0);
@@ -597,7 +602,7 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
     std::vector<scene::CBaseNode*> areas;
     int middleX = 0, middleY = 0;
     scene::CBaseNode* area = control;
-    pointAt(control, middleX, middleY, &area);
+    pointAt(control, middleX, middleY, &area, true);
     if (area->getBounds().x > 0 && area->getBounds().y > 0)
         areas.push_back(area);
     if (scene::CControlNode* root = control->getTemplateRoot())
@@ -801,7 +806,7 @@ bool CLevelRunner::pressPicture(scene::CBaseNode* node, const std::string& what,
         return refusal("it shows no picture");
     refreshMoved(shown);
     int x = 0, y = 0;
-    pointAt(picture, x, y);
+    pointAt(picture, x, y, nullptr, true);
     // Only a press that no control takes there reaches the scene.
     const SPointerHit hit = findPointerHit(shown, core::vector2df(static_cast<float>(x), static_cast<float>(y)), true);
     if (hit.taker && !scene::nodeCast<scene::CSceneNode>(hit.taker))

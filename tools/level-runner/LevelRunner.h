@@ -128,8 +128,11 @@ private:
     // The node at a path in a scene opened over the level, else in the level.
     ketra::scene::CBaseNode* findShownNode(const std::string& path) const;
     // The middle of the node's area in window pixels; area (when given) gets
-    // the node whose rectangle that is.
-    void pointAt(ketra::scene::CBaseNode* node, int& x, int& y, ketra::scene::CBaseNode** area = nullptr) const;
+    // the node whose rectangle that is.  Refreshed says that the scene
+    // holding the node has just been brought up to date (refreshMoved):
+    // its transforms are read as they stand.
+    void pointAt(ketra::scene::CBaseNode* node, int& x, int& y, ketra::scene::CBaseNode** area = nullptr,
+                 bool refreshed = false) const;
     void sendMouse(int kind, int x, int y);
     bool refuse(const std::string& why, std::string& error);
     // The player's press: the pointer onto a point where the pointer's hit
