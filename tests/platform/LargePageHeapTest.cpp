@@ -12,14 +12,6 @@
 
 using namespace ketra::platform;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KETRA_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KETRA_OWN_ALLOCATOR 1
-#endif
-#endif
-
 namespace
 {
 // Whether the mapping holding the address may be backed with large pages,
@@ -56,12 +48,10 @@ bool systemOffersLargePages()
 } // namespace
 
 // A worker's picture-sized blocks, after it prepared its own heap, lie
-// where the system may use large pages.
+// where the system may use large pages: from the C library's heap, or, under
+// the address checker, each as its allocator maps it.
 TEST(LargePageHeap, AWorkersLargeBlocksMayUseLargePages)
 {
-#ifdef KETRA_OWN_ALLOCATOR
-    GTEST_SKIP() << "the address checker's allocator stands in for the C library's heap";
-#endif
     if (!systemOffersLargePages())
         GTEST_SKIP() << "the system offers no large pages";
     int eligible = -2;
