@@ -9,6 +9,10 @@ constexpr double kAltarWood = 3;
 // The lumber camp's upgrade: its gold and food.
 constexpr double kCampUpgradeGold = 4;
 constexpr double kCampUpgradeFood = 6;
+// The wood a grove harvest brings in through the lumber camp, and through
+// the upgraded one.
+constexpr double kFirstCampLoad = 3;
+constexpr double kUpgradedCampLoad = 5;
 } // namespace
 
 void CPatientPlayer::look()
@@ -56,9 +60,18 @@ void CPatientPlayer::look()
     if (m_careful && m_wants.count("wood") && m_offered.count("lumbercamp") && s.text("lumberCamp").empty() &&
         (freePlace(s) || campOrdered()))
         heldBack.insert(1);
-    // and for its upgrade, while the stock pays it.
+    // and for its upgrade, while the stock pays it; where only the upgraded
+    // camp makes the groves left bring what the goal lacks, for as long as
+    // its price takes, the mine and the fields harvested for it meanwhile.
     if (m_careful && goalWaitsOn("wood") && upgradeCamp())
         heldBack.insert(1);
+    else if (m_careful && goalWaitsOn("wood") && onlyUpgradedCampReaches())
+    {
+        heldBack.insert(1);
+        first.insert(2);
+        if (s.number("stock.food") < kCampUpgradeFood)
+            first.insert(0);
+    }
     callOffSwitches();
     if (m_careful)
     {
@@ -652,6 +665,10 @@ void CPatientPlayer::openObjects()
     // cheap ones beside it).
     if (m_hoarding && s.time() - m_grewAt < 30000)
         return;
+    // A careful player saving for the lumber camp's upgrade, which alone
+    // brings the wood the goal lacks, pays for no object meanwhile.
+    if (m_careful && goalWaitsOn("wood") && onlyUpgradedCampReaches())
+        return;
     const JsonValue objects = s.value("objects");
     for (size_t i = 0; i < objects.size(); ++i)
     {
@@ -796,6 +813,31 @@ bool CPatientPlayer::campOrdered() const
                 return true;
     }
     return false;
+}
+
+bool CPatientPlayer::onlyUpgradedCampReaches() const
+{
+    const JsonValue buildings = m_session.value("buildings");
+    bool firstCamp = false;
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& camp = *buildings.at(i);
+        firstCamp = firstCamp || (!camp.find("buildPlace")->asBool() && camp.find("kind")->asNumber() == 2 &&
+                                  camp.find("level")->asNumber() < 2);
+    }
+    if (!firstCamp)
+        return false;
+    // The harvests the groves still hold (none under roots).
+    double harvests = 0;
+    const JsonValue fields = m_session.value("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const JsonValue& field = *fields.at(i);
+        if (field.find("type")->asNumber() == 1 && field.find("looks")->asText().find("roots") == std::string::npos)
+            harvests += std::clamp(3 - field.find("stage")->asNumber(), 0.0, 3.0);
+    }
+    const double lacks = goalLacks("wood");
+    return harvests * kFirstCampLoad < lacks && harvests * kUpgradedCampLoad >= lacks;
 }
 
 bool CPatientPlayer::upgradeCamp()

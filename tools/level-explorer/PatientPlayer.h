@@ -145,6 +145,11 @@ private:
     // camp waits for it (the groves wait too).
     bool upgradeCamp();
 
+    // A lumber camp stands not yet upgraded, and the harvests the groves
+    // still hold bring the wood the goal lacks through the upgraded camp
+    // only.
+    bool onlyUpgradedCampReaches() const;
+
     // A lumber camp is ordered and not yet standing.
     bool campOrdered() const;
 
