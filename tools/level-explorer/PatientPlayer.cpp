@@ -281,12 +281,16 @@ void CPatientPlayer::demolish()
     // goal counts food (it builds no mill again while that goal waits).
     bool millGivesBack = false;
     if (m_careful && !m_wants.count("food") && s.time() - m_goalGrewAt >= 20000)
-        if (const JsonValue* mill = s.value("hud.menu").find("mill"))
+    {
+        // The menu is kept while its mill entry is read.
+        const JsonValue menu = s.value("hud.menu");
+        if (const JsonValue* mill = menu.find("mill"))
             for (const char* stock : {"gold", "wood"})
             {
                 const double lacks = goalLacks(stock);
                 millGivesBack = millGivesBack || (lacks > 0 && lacks <= priceOf(*mill, stock));
             }
+    }
     if (millGivesBack && due("demolish the mill", 10000))
         for (size_t i = 0; i < buildings.size(); ++i)
             if (buildings.at(i)->find("kind")->asNumber() == 1 && !m_goalBuildings.count("mill") &&
