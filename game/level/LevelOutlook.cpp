@@ -2284,12 +2284,41 @@ bool GLevelOutlook::passingTheDoor(const GFieldNode& field, CWay& way) const
         for (const GCastlePeopleNode* walker : castle->getFieldWorkers())
             if (walker->targetField == &field && !walker->carrying)
                 return true;
+    if (takenUpPastTheDoor(&field, door))
+        return true;
     // Else a warrior drives the enemy off first, where one can beat it.
     if (keeper->getKindName() == "birdman" ||
         keeper->getDamage() >= GWarriorController::healthForStage(kStrongestCastleStage))
         return false;
     way.push_back(SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}});
     return true;
+}
+
+bool GLevelOutlook::takenUpPastTheDoor(const GBuildingNode* target, s32 door) const
+{
+    const GObjectCastleNode* castle = m_level.getCastle();
+    const s32 point = target ? target->getPointId() : -1;
+    if (!castle || point < 0)
+        return false;
+    // A worker ends a priced job where it stands and sets out from there for
+    // the oldest order held: one at such a job past the door (on his way or
+    // at work) takes an order held or placed before he is done without
+    // passing the door again.
+    for (const GCastlePeopleNode* walker : castle->getBuildingWorkers())
+    {
+        auto* site = dynamic_cast<const GObjectNode*>(walker->targetBuilding);
+        SCost cost;
+        if (!site || walker->fled || (walker->state != WS_GOING_OUT && walker->state != WS_WORKING) ||
+            !jobPrice(*site, cost) || !routeRunsThrough(site->getPointId(), door))
+            continue;
+        const core::array<s32>& onward = route(site->getPointId(), point);
+        bool throughTheDoor = false;
+        for (u32 i = 0; i < onward.size(); ++i)
+            throughTheDoor = throughTheDoor || onward[i] == door;
+        if (!throughTheDoor)
+            return true;
+    }
+    return false;
 }
 
 core::stringw GLevelOutlook::doorKeepersNamed() const
@@ -2334,7 +2363,7 @@ void GLevelOutlook::driveOffDoorKeeper(std::vector<SDemand>& all)
                     for (const GCastlePeopleNode* walker : *list)
                         if (walker->targetBuilding == object)
                             return false;
-            return true;
+            return !takenUpPastTheDoor(object, door);
         }
         return false;
     };

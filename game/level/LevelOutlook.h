@@ -13,6 +13,7 @@
 
 namespace game
 {
+class GBuildingNode;
 class GEnemyNode;
 class GFieldNode;
 class GGraphMov;
@@ -173,7 +174,8 @@ private:
     // the castle and the point next to it, and sends home every worker who
     // passes there: the goals whose every way takes a job beyond that door
     // also take what drives it off, a warrior, while none is at hand (nor a
-    // tower that fights, nor the attack spell).
+    // tower that fights, nor the attack spell), and no worker already past
+    // the door may go on to such a job from where he stands.
     void driveOffDoorKeeper(std::vector<SDemand>& all);
     // The point next to the castle such an enemy walks to and fro from; -1
     // when none does.
@@ -192,6 +194,10 @@ private:
     // food, added to `way`; false when no warrior can beat it (the field
     // stays out of reach).  A worker already past the door is no matter.
     bool passingTheDoor(const GFieldNode& field, CWay& way) const;
+    // A worker at a priced job past `door` may take an order for the target
+    // (a map object, a field) next, from where he stands, on a way that does
+    // not run through the door.
+    bool takenUpPastTheDoor(const GBuildingNode* target, ketra::s32 door) const;
     // The enemies that keep the castle door while nothing else drives them
     // off, as the notice names them ("Yetis"); empty when none do.
     ketra::core::stringw doorKeepersNamed() const;

@@ -906,6 +906,48 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
     }
 }
 
+// A worker who ends a priced job sets out for the next order from where he
+// stands.  Level 25's dams are ordered while the ent roots the last field;
+// with a second worker, one stands on a switch and the other works at the
+// near dam when the ent starts pacing before the door: he goes on to the far
+// dam without passing it, so the 4 food held need no warrior.  With the one
+// worker on the switch nobody past the door takes the two orders held, and
+// their 12 food and a warrior's 5 are more than the 16 to be had.
+TEST_F(LevelOutlookRunnerTest, AWorkerPastTheCastleDoorGoesOnToTheNextJobWithoutAWarrior)
+{
+    struct SCase
+    {
+        int workers;
+        const char* told; // "": the level stays open
+    };
+    const SCase cases[] = {
+        {2, ""},
+        {1, "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. From now on at most 16 food"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.workers) + " workers");
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 25;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        std::string script = "start\ntick 15\n";
+        for (int line = 0; line < 4; ++line)
+            script += "mouse press 683 760\n";
+        script += "wait 2000 script.dialog == false\nstock food 16\nstock wood 11\nworkers " +
+                  std::to_string(c.workers) +
+                  "\npress_object 5\nwait 300000 fields.1.looks contains roots\npress 10dam\npress 13damC\n"
+                  "wait 300000 enemies.2.targetCode == 14\ntick 3000\nexpect stock.food == 4\n";
+        const bool lost = *c.told != 0;
+        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
+        if (lost)
+        {
+            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
+    }
+}
+
 // Level 25's stone gates rise only while a worker stands on each of its three
 // switches: the castle's one worker needs the farm (2 wood) and its upgrade
 // (2 gold, 4 wood), and native A's way home needs the bridge (5 wood) that
