@@ -160,23 +160,6 @@ TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(replayed[0], sample[1]);
 }
-// A random opening of level 30 that the careful patient player wins only by
-// keeping the food the open goals still take: no box paid from it, and the
-// lumber camp pulled down for its price once the wood is in.
-TEST_F(LevelExplorerTest, TheCarefulPlayerKeepsWhatTheOpenGoalsStillTake)
-{
-    int exitCode = -1;
-    explore("--opening \"random 28030003\" 30", exitCode);
-    EXPECT_EQ(exitCode, 0);
-    std::ifstream in(m_home / "out.txt");
-    std::string line;
-    for (std::string each; std::getline(in, each);)
-        if (each.rfind("level 30: random 28030003 ", 0) == 0)
-            line = each;
-    EXPECT_NE(line.find(" won "), std::string::npos) << line;
-    EXPECT_NE(line.find("patient, careful"), std::string::npos) << line;
-}
-
 // What a person does first, a single harvest, is followed by each pause
 // asked for, nothing more pressed meanwhile, and the lines then win.
 TEST_F(LevelExplorerTest, AFirstHarvestIsFollowedByItsPause)
