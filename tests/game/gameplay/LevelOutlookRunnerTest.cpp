@@ -1180,6 +1180,58 @@ TEST_F(LevelOutlookRunnerTest, TheFarmAWayNeedsAndTheMillShareOneBudget)
     }
 }
 
+// Level 34 with three warriors bought, the one worker on a switch and a farm
+// queued behind him: 5 food, 4 gold, 2 wood.  The farm's worker and the mill
+// share one wood budget, but not at one time: the farm's order dropped gives
+// its 2 wood back for the mill, the home fields' six harvests through it make
+// 23, and the mill pulled down pays the farm.  The rock stays open once both
+// switches were held together, so the two workers leave them to harvest the
+// east field at one food a harvest: 26, and the level is won without a
+// notice.  Two food less leave at most 24.
+TEST_F(LevelOutlookRunnerTest, AMillPulledDownPaysTheFarmWhoseWorkerOpensTheRock)
+{
+    const std::string opening = "start\ntick 15\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
+                                "wait 2000 script.dialog == false\n"
+                                "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n"
+                                "press 0castle\nclick add_warrior\npress_object 1\n"
+                                "wait 30000 walkers.0.state == Working\npress 5build2\nclick farm_build\n"
+                                "mouse up 683 760\nwait 90000 enemies.0.x < 1300\nclick warrior0\nclick enemy0\n"
+                                "wait 60000 enemiesKilled >= 1\n";
+    // Warriors meet the next yeti while the mill goes up, so that no load
+    // is dropped on the way home.
+    const std::string won = "tick 1000\nexpect levelLost == false\nrclick\npress_object 1\n"
+                            "press 4build1\nclick mill_build\nmouse up 683 760\n"
+                            "wait 90000 enemies.0.x < 1100\nclick warrior1\nclick enemy1\nclick warrior2\nclick enemy1\n"
+                            "wait 60000 mill == 4\nwait 60000 enemiesKilled >= 2\n"
+                            "press 3fieldS\npress 3fieldS\npress 3fieldS\npress 2fieldN\npress 2fieldN\npress 2fieldN\n"
+                            "wait 90000 stock.food >= 23\nwait 30000 walkers == []\n"
+                            "press 4\nclick delete_lumber4\npress 5build2\nclick farm_build\nwait 60000 workers == 2\n"
+                            "press_object 1\npress_object 2\nwait 60000 objects.0.active == false\n"
+                            "press_object 1\npress_object 2\npress 12fieldE\npress 12fieldE\npress 12fieldE\n"
+                            "wait 90000 stock.food >= 25\nwait 240000 end.resultsOpened == true\n"
+                            "expect levelLost == false\n";
+    struct SCase
+    {
+        const char* kind;
+        const char* stock;
+        std::string verdict;
+    };
+    const SCase cases[] = {
+        {"the line's stock", "", won},
+        {"two food less", "stock food 3\n",
+         "wait 5000 levelLost == true\nexpect lostNotice contains from now on the store can hold at most 24 food, "
+         "and the goal asks it to hold 25\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 34, false));
+        EXPECT_EQ(play(opening + "expect stock.food == 5\nexpect stock.wood == 2\nexpect farmsOrdered == 1\n" +
+                       c.stock + c.verdict),
+                  "");
+    }
+}
+
 // Level 21 after the south-west tree, a warrior and a farm on the north
 // place (7 food, 3 gold): once the ents have rooted the grove and the east
 // field, the mill's 3 wood come only with the middle box's wood, and the box
