@@ -1316,7 +1316,18 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
         std::vector<const GWeatherTowerNode*>& altars;
         ~SHeldLocked() { altars.clear(); }
     } heldLocked{m_heldLocked};
-    SShop shop;
+    // A fresh shop, its lists' room kept from the frame before.
+    SShop& shop = m_shop;
+    shop.purchases.clear();
+    shop.patches.clear();
+    shop.renewals.clear();
+    {
+        SShop fresh;
+        fresh.purchases.swap(shop.purchases);
+        fresh.patches.swap(shop.patches);
+        fresh.renewals.swap(shop.renewals);
+        shop = std::move(fresh);
+    }
     if (!fillShop(shop, all, spent) || (!wanting && shop.workers >= shop.crew))
         return core::stringw();
     // A warrior the goals spend food on, who must first drive the enemies
@@ -1339,7 +1350,8 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
         spend[part] = std::max<s64>(0, spend[part] - shop.paidEarly[part]);
     // The level stands still between most frames: a search over the same
     // purchases and needs comes to the same verdict.
-    std::vector<s64> key{static_cast<s64>(shop.workers), static_cast<s64>(shop.places), static_cast<s64>(shop.crew)};
+    std::vector<s64>& key = m_searchKey;
+    key.assign({static_cast<s64>(shop.workers), static_cast<s64>(shop.places), static_cast<s64>(shop.crew)});
     for (int part : {kGold, kWood, kFood})
     {
         key.insert(key.end(), {shop.base[part], hold[part], spend[part]});
@@ -1355,7 +1367,7 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
     key.push_back(shop.required);
     if (key == m_searched)
         return m_searchVerdict;
-    m_searched = std::move(key);
+    m_searched.swap(key);
     m_searchVerdict = searchPurchases(all, spent, shop, hold, spend);
     return m_searchVerdict;
 }

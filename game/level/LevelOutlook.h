@@ -420,6 +420,11 @@ private:
     // What the last search weighed, and its verdict.
     std::vector<ketra::s64> m_searched;
     ketra::core::stringw m_searchVerdict;
+    // What this frame's search would weigh, built where the last frame's
+    // was: the judge runs every frame and keeps its room.
+    std::vector<ketra::s64> m_searchKey;
+    // The shop each frame fills, its lists' room kept from frame to frame.
+    SShop m_shop;
     // While judge weighs the level, which stands still meanwhile: the food
     // bound once weighed, which the weighing asks for again and again.
     bool m_judging = false;

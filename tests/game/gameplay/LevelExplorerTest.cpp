@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -33,6 +34,55 @@ protected:
         exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream in(m_home / "errors.txt", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // What the explorer printed on standard output in the last run.
+    std::string output() const
+    {
+        std::ifstream in(m_home / "out.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The pauses of the run over level 1 that several tests read.
+    static constexpr const char* kPauses =
+        "--pause 20000 --pause 45000 --first-move-pause 20000 --first-move-pause 45000 ";
+
+    // One run over the whole of level 1 (its openings, the pauses of 20 and
+    // 45 s after the dialog and after each first move, two random openings
+    // and the direct line), played for the first test that asks and read by
+    // the others: under the sanitizers a run costs seconds.  Its standard
+    // output, and its exit code.
+    const std::string& levelOneRun(int& exitCode) const
+    {
+        static int code = -1;
+        static std::string out;
+        static bool played = false;
+        if (!played)
+        {
+            played = true;
+            explore(std::string(kPauses) + "--random 2 --random-seed 3 1", code);
+            out = output();
+        }
+        exitCode = code;
+        return out;
+    }
+
+    // The lines of level 1's openings whose names start with the words
+    // given, less the processor time, which differs from run to run.
+    static std::vector<std::string> linesOf(const std::string& out, const std::string& opening)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("level 1: " + opening + " ", 0) == 0)
+                lines.push_back(line.substr(0, line.find(" s CPU") - 5) + line.substr(line.find(" s CPU") + 6));
+        return lines;
+    }
+    // The line of a level 1 opening, or "" when there is none.
+    static std::string lineOf(const std::string& out, const std::string& opening)
+    {
+        const std::vector<std::string> lines = linesOf(out, opening);
+        return lines.empty() ? std::string() : lines.front();
     }
 };
 
@@ -134,29 +184,20 @@ TEST_F(LevelExplorerTest, TheDirectLineWinsButNotInUnderAFifthOfTheGoldTime)
 }
 
 // A random opening played again alone by the name its line gives makes the
-// same presses and comes to the same verdict at the same time.
+// same presses and comes to the same verdict at the same time as in the
+// whole run, after every other opening of the level.
 TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
 {
-    auto randomLines = [&] {
-        std::ifstream in(m_home / "out.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("level 1: random ", 0) == 0)
-                // Less the processor time, which differs from run to run.
-                lines.push_back(line.substr(0, line.find(" s CPU") - 5) + line.substr(line.find(" s CPU") + 6));
-        return lines;
-    };
     int exitCode = -1;
-    explore("--random 2 --random-seed 3 --pause 30000 --first-move-pause 0 1", exitCode);
+    const std::vector<std::string> sample = linesOf(levelOneRun(exitCode), "random");
     EXPECT_EQ(exitCode, 0);
-    const std::vector<std::string> sample = randomLines();
     ASSERT_EQ(sample.size(), 2u);
     EXPECT_EQ(sample[1].rfind("level 1: random 3001002 ", 0), 0u) << sample[1];
     EXPECT_NE(sample[1].find(" won "), std::string::npos) << sample[1];
 
     explore("--opening \"random 3001002\" 1", exitCode);
     EXPECT_EQ(exitCode, 0);
-    const std::vector<std::string> replayed = randomLines();
+    const std::vector<std::string> replayed = linesOf(output(), "random");
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(replayed[0], sample[1]);
 }
@@ -179,32 +220,23 @@ TEST_F(LevelExplorerTest, AFirstHarvestIsFollowedByItsPause)
 // line.
 TEST_F(LevelExplorerTest, APauseGoingOnGivesWhatEachPausePlayedAloneGives)
 {
-    auto lineOf = [&](const std::string& opening) {
-        std::ifstream in(m_home / "out.txt");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("level 1: " + opening + " ", 0) == 0)
-                // Less the processor time, which differs from run to run.
-                return line.substr(0, line.find(" s CPU") - 5) + line.substr(line.find(" s CPU") + 6);
-        return std::string();
-    };
-    const std::string pauses = "--pause 20000 --pause 45000 --first-move-pause 20000 --first-move-pause 45000 ";
     int exitCode = -1;
-    explore(pauses + "1", exitCode);
+    const std::string& whole = levelOneRun(exitCode);
     EXPECT_EQ(exitCode, 0);
     const char* const longer[] = {"pause 45 s", "farm on 6buildplace, then 45 s", "harvest 2field, then 45 s"};
     std::vector<std::string> together;
     for (const char* opening : longer)
     {
-        together.push_back(lineOf(opening));
+        together.push_back(lineOf(whole, opening));
         EXPECT_NE(together.back().find(" won "), std::string::npos) << opening << ": " << together.back();
     }
     for (const char* shorter : {"pause 20 s", "farm on 6buildplace, then 20 s", "harvest 2field, then 20 s"})
-        EXPECT_NE(lineOf(shorter).find(" won "), std::string::npos) << shorter;
+        EXPECT_NE(lineOf(whole, shorter).find(" won "), std::string::npos) << shorter;
     for (size_t i = 0; i < std::size(longer); ++i)
     {
-        explore(pauses + "--opening \"" + longer[i] + "\" 1", exitCode);
+        explore(std::string(kPauses) + "--opening \"" + longer[i] + "\" 1", exitCode);
         EXPECT_EQ(exitCode, 0);
-        EXPECT_EQ(lineOf(longer[i]), together[i]);
+        EXPECT_EQ(lineOf(output(), longer[i]), together[i]);
     }
 }
 
