@@ -9,6 +9,10 @@ constexpr double kAltarWood = 3;
 // The lumber camp's upgrade: its gold and food.
 constexpr double kCampUpgradeGold = 4;
 constexpr double kCampUpgradeFood = 6;
+// The wood a grove harvest brings in through the lumber camp, and through
+// the upgraded one.
+constexpr double kFirstCampLoad = 3;
+constexpr double kUpgradedCampLoad = 5;
 } // namespace
 
 void CPatientPlayer::look()
@@ -22,6 +26,9 @@ void CPatientPlayer::look()
         m_mostStock = stock;
         m_grewAt = s.time();
     }
+    if (m_careful && s.number("stock.food") > m_lastFood)
+        m_foodRoseAt = s.time();
+    m_lastFood = s.number("stock.food");
     if (m_careful && goalStock() > m_mostGoalStock)
     {
         m_mostGoalStock = goalStock();
@@ -58,9 +65,18 @@ void CPatientPlayer::look()
     if (m_careful && m_wants.count("wood") && m_offered.count("lumbercamp") && s.text("lumberCamp").empty() &&
         (freePlace(s) || campOrdered()))
         heldBack.insert(1);
-    // and for its upgrade, while the stock pays it.
+    // and for its upgrade, while the stock pays it; where only the upgraded
+    // camp makes the groves left bring what the goal lacks, for as long as
+    // its price takes, the mine and the fields harvested for it meanwhile.
     if (m_careful && goalWaitsOn("wood") && upgradeCamp())
         heldBack.insert(1);
+    else if (m_careful && goalWaitsOn("wood") && onlyUpgradedCampReaches())
+    {
+        heldBack.insert(1);
+        first.insert(2);
+        if (s.number("stock.food") < kCampUpgradeFood)
+            first.insert(0);
+    }
     callOffSwitches();
     if (m_careful)
     {
@@ -160,7 +176,8 @@ std::vector<std::string> CPatientPlayer::missingBuildings() const
         order.insert(order.begin(), "farm");
     std::vector<std::string> missing;
     for (const std::string& entry : order)
-        if (m_offered.count(entry) && !has(entry) && std::find(missing.begin(), missing.end(), entry) == missing.end())
+        if (m_offered.count(entry) && !has(entry) && !m_pulledForFood.count(entry) &&
+            std::find(missing.begin(), missing.end(), entry) == missing.end())
             missing.push_back(entry);
     return missing;
 }
@@ -279,6 +296,26 @@ void CPatientPlayer::demolish()
             if (buildings.at(i)->find("kind")->asNumber() == 1 && !m_goalBuildings.count("mill") &&
                 demolishBuilding(s, *buildings.at(i)))
                 return;
+    // A careful player whose stock goals are met, and whose open goals
+    // still take more food than the store holds while it has long stopped
+    // rising, takes the price back from a building no open goal waits on
+    // (the lumber camp once the wood is in, the mine once the gold is, a
+    // tower no goal names) and puts it up no more.
+    if (m_careful && stockGoalsMet() && s.number("stock.food") < s.number("foodNeeded") &&
+        s.time() - m_foodRoseAt >= 20000 && due("demolish for food", 10000))
+        for (size_t i = 0; i < buildings.size(); ++i)
+        {
+            const JsonValue& building = *buildings.at(i);
+            const int kind = static_cast<int>(building.find("kind")->asNumber());
+            const bool spare =
+                (kind == 2 && !goalWaitsOn("wood")) || (kind == 3 && !goalWaitsOn("gold")) || (kind >= 5 && kind <= 8);
+            if (!building.find("buildPlace")->asBool() && building.find("enabled")->asBool() && spare &&
+                !m_goalBuildings.count(kBuildingKinds[kind]) && demolishBuilding(s, building))
+            {
+                m_pulledForFood.insert(kBuildingKinds[kind]);
+                return;
+            }
+        }
     const bool altarForSpell =
         m_killGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood && warriorsNeverBeat();
     const bool farmForCrew = !m_shortCrews.empty() && stalled && !farmUpgraded();
@@ -606,8 +643,11 @@ bool CPatientPlayer::keepsFoodForGoals(size_t warriors) const
 {
     // The first warrior is always worth his food; a further one only while
     // the food the open goals still take (a den's, a dam's) stays in store.
+    // A careful player saving for the lumber camp's upgrade, which alone
+    // brings the wood the goal lacks, keeps its food too.
     constexpr double kWarriorFood = 5;
-    return warriors == 0 || m_session.number("stock.food") - kWarriorFood >= m_session.number("foodNeeded");
+    const double upgrade = m_careful && goalWaitsOn("wood") && onlyUpgradedCampReaches() ? kCampUpgradeFood : 0;
+    return warriors == 0 || m_session.number("stock.food") - kWarriorFood >= m_session.number("foodNeeded") + upgrade;
 }
 
 bool CPatientPlayer::stockGoalsMet() const
@@ -645,8 +685,7 @@ void CPatientPlayer::openObjects()
         const JsonValue& nest = *nests.at(i);
         if (nest.find("class")->asText() == "GObjectEggNode" && !nest.find("active")->asBool() &&
             nest.find("input")->asBool() && nest.find("visible")->asBool() &&
-            (s.number("workersAtHome") >= 1 || eggsFirst) &&
-            due("eggs " + std::to_string(i), 8000))
+            (s.number("workersAtHome") >= 1 || eggsFirst) && due("eggs " + std::to_string(i), 8000))
             s.act("press_object " + std::to_string(i));
     }
     // The stock goals come first, unless the stock has stopped growing
@@ -670,6 +709,10 @@ void CPatientPlayer::openObjects()
     // reach (a way opened since, a crew come).
     if (m_careful && goalsStalled && !stockGoalsMet() && way.empty() && goalFieldsBear())
         return;
+    // A careful player saving for the lumber camp's upgrade, which alone
+    // brings the wood the goal lacks, pays for no object meanwhile.
+    if (m_careful && goalWaitsOn("wood") && onlyUpgradedCampReaches())
+        return;
     const JsonValue objects = s.value("objects");
     for (size_t i = 0; i < objects.size(); ++i)
     {
@@ -691,6 +734,8 @@ void CPatientPlayer::openObjects()
         // worker home.
         if ((s.number("workersAtHome") < 1 && !m_direct.on) ||
             !due("object " + std::to_string(i), m_direct.on ? 2000 : 8000))
+            continue;
+        if (m_careful && spendsWhatGoalsTake(object))
             continue;
         if (const auto shortCrew = m_shortCrews.find(object.find("name")->asText());
             shortCrew != m_shortCrews.end() && s.number("workers") <= shortCrew->second)
@@ -988,6 +1033,72 @@ bool CPatientPlayer::campOrdered() const
                 return true;
     }
     return false;
+}
+
+bool CPatientPlayer::spendsWhatGoalsTake(const JsonValue& object) const
+{
+    // The prices the objects' bubbles show.
+    static const struct
+    {
+        const char* type;
+        const char* stock;
+        double price;
+    } kPrices[] = {{"GObjectBoxNode", "food", 3}, {"GObjectBridgeNode", "wood", 5}, {"GObjectDamTreeNode", "gold", 3}};
+    for (const auto& [type, stock, price] : kPrices)
+    {
+        if (object.find("class")->asText() != type)
+            continue;
+        const std::string held = std::string("stock.") + stock;
+        if (m_session.number(held) - price >= m_session.number(std::string(stock) + "Needed"))
+            return false;
+        // A stock that renews (a mine whose way is paid, groves grown
+        // back), or whose bound is not known, pays the price back later.
+        if (m_session.number(std::string(stock) + "Obtainable") < 0)
+            return false;
+        // Only a store is weighed: an object that hides nothing stands on
+        // a way, maybe one a goal takes, whose price the goals' need then
+        // counts.  What a store hides may pay its price back.
+        bool store = false;
+        const JsonValue pickups = m_session.value("pickups");
+        for (size_t i = 0; i < pickups.size(); ++i)
+        {
+            const JsonValue& pickup = *pickups.at(i);
+            if (pickup.find("point")->asNumber() != object.find("point")->asNumber())
+                continue;
+            if (pickup.find("template")->asText() == std::string("resource_") + stock)
+                return false;
+            store = true;
+        }
+        return store;
+    }
+    return false;
+}
+
+bool CPatientPlayer::onlyUpgradedCampReaches() const
+{
+    const JsonValue buildings = m_session.value("buildings");
+    bool firstCamp = false;
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& camp = *buildings.at(i);
+        firstCamp = firstCamp || (!camp.find("buildPlace")->asBool() && camp.find("kind")->asNumber() == 2 &&
+                                  camp.find("level")->asNumber() < 2);
+    }
+    // Where something grows the groves back, or no bound of the wood is
+    // known, the first camp brings the wood in time too.
+    if (!firstCamp || m_session.number("woodObtainable") < 0)
+        return false;
+    // The harvests the groves still hold (none under roots).
+    double harvests = 0;
+    const JsonValue fields = m_session.value("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const JsonValue& field = *fields.at(i);
+        if (field.find("type")->asNumber() == 1 && field.find("looks")->asText().find("roots") == std::string::npos)
+            harvests += std::clamp(3 - field.find("stage")->asNumber(), 0.0, 3.0);
+    }
+    const double lacks = goalLacks("wood");
+    return harvests * kFirstCampLoad < lacks && harvests * kUpgradedCampLoad >= lacks;
 }
 
 bool CPatientPlayer::upgradeCamp()

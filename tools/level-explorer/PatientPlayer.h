@@ -173,6 +173,17 @@ private:
     // camp waits for it (the groves wait too).
     bool upgradeCamp();
 
+    // The object hides a store not of its price's stock (a box's food, a
+    // bridge's wood, a fallen tree's gold), its price would leave less of
+    // that stock than the open goals still take, and the stock has a known
+    // bound (nothing renews it).
+    bool spendsWhatGoalsTake(const JsonValue& object) const;
+
+    // A lumber camp stands not yet upgraded, the wood has a known bound
+    // (nothing grows the groves back), and the harvests the groves still
+    // hold bring the wood the goal lacks through the upgraded camp only.
+    bool onlyUpgradedCampReaches() const;
+
     // A lumber camp is ordered and not yet standing.
     bool campOrdered() const;
 
@@ -245,6 +256,13 @@ private:
     // Objects whose crew could not be filled, by name: the workers the
     // castle had then.
     std::map<std::string, double> m_shortCrews;
+    // The food held at the last look, and when it last rose (careful
+    // player).
+    double m_lastFood = 0;
+    double m_foodRoseAt = 0;
+    // The buildings pulled down to pay the food the open goals take: these
+    // are not put up again.
+    std::set<std::string> m_pulledForFood;
     // Since when every worker has waited on an object and none worked.
     double m_crewWaitingSince = -1;
     // The map objects shut while every worker stood on a switch, and the

@@ -201,6 +201,34 @@ TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(replayed[0], sample[1]);
 }
+// Random openings that the careful patient player wins only by keeping what
+// the open goals still take, where nothing renews it: on level 30 no box
+// paid from the den's food, the lumber camp pulled down for its price once
+// the wood is in (28030003), and the food and gold kept for the camp's
+// upgrade, the groves left waiting, where only the upgraded camp brings the
+// wood still lacking (19030007).  Their twins, where the stock renews, win
+// by paying: level 48's grow spell brings the groves back, so the first camp
+// harvests at once (41048001); on level 50 the fallen pine on the way to
+// the mine is paid out of the gold the goal asks for (22050010).
+TEST_F(LevelExplorerTest, TheCarefulPlayerKeepsWhatTheOpenGoalsStillTake)
+{
+    for (const auto& [opening, level] : {std::pair{"random 28030003", "30"}, std::pair{"random 19030007", "30"},
+                                         std::pair{"random 41048001", "48"}, std::pair{"random 22050010", "50"}})
+    {
+        SCOPED_TRACE(opening);
+        int exitCode = -1;
+        explore(std::string("--opening \"") + opening + "\" " + level, exitCode);
+        EXPECT_EQ(exitCode, 0);
+        std::ifstream in(m_home / "out.txt");
+        const std::string out(std::istreambuf_iterator<char>(in), {});
+        const size_t line = out.find(std::string("level ") + level + ": " + opening + " ");
+        ASSERT_NE(line, std::string::npos) << out;
+        const std::string verdict = out.substr(line, out.find('\n', line) - line);
+        EXPECT_NE(verdict.find(" won "), std::string::npos) << verdict;
+        EXPECT_NE(verdict.find("patient, careful"), std::string::npos) << verdict;
+    }
+}
+
 // What a person does first, a single harvest, is followed by each pause
 // asked for, nothing more pressed meanwhile, and the lines then win.
 TEST_F(LevelExplorerTest, AFirstHarvestIsFollowedByItsPause)
