@@ -94,6 +94,29 @@ protected:
         return startRunner(options);
     }
 
+    // A campaign level's start with its opening dialog's `lines` passed by
+    // `click` each: the dialog is waited for to close, or must be closed at
+    // once.
+    static std::string pastTheDialog(int lines, bool waited = true, const char* click = "mouse press 683 760\n")
+    {
+        std::string script = "start\ntick 15\n";
+        for (int line = 0; line < lines; ++line)
+            script += click;
+        return script + (waited ? "wait 2000 script.dialog == false\n" : "expect script.dialog == false\n");
+    }
+
+    // The end of a case: with a notice `told`, the level is called lost by
+    // then and says so; with none (""), the level stays open.  `within`
+    // milliseconds are waited for the verdict (0: it stands at once).
+    static std::string verdict(const char* told, int within = 0)
+    {
+        const std::string ms = std::to_string(within);
+        if (*told)
+            return (within ? "wait " + ms + " levelLost == true\n" : std::string("expect levelLost == true\n")) +
+                   "expect lostNotice contains " + told + "\n";
+        return (within ? "tick " + ms + "\n" : std::string()) + "expect levelLost == false\n";
+    }
+
     // The broken main altar of level 48, on the sample level's junction.
     static std::string mainAltarOfLevel48()
     {
@@ -804,20 +827,8 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = c.level;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        options.player = true;
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < c.dialogLines; ++line)
-            script += "mouse press 683 760\n";
-        EXPECT_EQ(play(script + "wait 2000 script.dialog == false\n" + c.opening +
-                       "wait 300000 levelLost == true\n"
-                       "expect lostNotice contains " +
-                       c.told + "\n"),
-                  "");
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, c.level, true));
+        EXPECT_EQ(play(pastTheDialog(c.dialogLines) + c.opening + verdict(c.told, 300000)), "");
     }
 }
 
@@ -839,29 +850,14 @@ TEST_F(LevelOutlookRunnerTest, ALumberCampIsPaidOutOfWhatTheWayToItsGroveLeaves)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.upgrade ? "the farm upgraded" : "the farm alone");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 12;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        options.player = true;
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 5; ++line)
-            script += "mouse press 683 760\n";
-        script += "wait 2000 script.dialog == false\n"
-                  "press 3build1\nclick farm_build\nmouse up 683 760\n"
-                  "wait 60000 workers == 2\n";
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 12, true));
+        std::string script = pastTheDialog(5) + "press 3build1\nclick farm_build\nmouse up 683 760\n"
+                                                "wait 60000 workers == 2\n";
         // The upgrade is paid at once, and the farm's builder on his way home
         // gives nothing back: the notice comes at once.
         if (c.upgrade)
             script += "press 3\nclick upgrade_farm3\nmouse up 683 760\n";
-        script += "tick 1000\n";
-        const bool lost = *c.told != 0;
-        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
-        if (lost)
-        {
-            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
-        }
+        EXPECT_EQ(play(script + "tick 1000\n" + verdict(c.told)), "");
     }
 }
 
@@ -885,24 +881,13 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.food) + " food");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 25;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 4; ++line)
-            script += "mouse press 683 760\n";
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 25, false));
         // The ent (the third enemy) heads for the castle once no field is
         // left to it.
-        script += "wait 2000 script.dialog == false\nstock food " + std::to_string(c.food) +
-                  "\nstock wood 11\npress_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n";
-        const bool lost = *c.told != 0;
-        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
-        if (lost)
-        {
-            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
-        }
+        EXPECT_EQ(play(pastTheDialog(4) + "stock food " + std::to_string(c.food) +
+                       "\nstock wood 11\npress_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n" +
+                       verdict(c.told)),
+                  "");
     }
 }
 
@@ -927,24 +912,12 @@ TEST_F(LevelOutlookRunnerTest, AWorkerPastTheCastleDoorGoesOnToTheNextJobWithout
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.workers) + " workers");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 25;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 4; ++line)
-            script += "mouse press 683 760\n";
-        script += "wait 2000 script.dialog == false\nstock food 16\nstock wood 11\nworkers " +
-                  std::to_string(c.workers) +
-                  "\npress_object 5\nwait 300000 fields.1.looks contains roots\npress 10dam\npress 13damC\n"
-                  "wait 300000 enemies.2.targetCode == 14\ntick 3000\nexpect stock.food == 4\n";
-        const bool lost = *c.told != 0;
-        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
-        if (lost)
-        {
-            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
-        }
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 25, false));
+        EXPECT_EQ(play(pastTheDialog(4) + "stock food 16\nstock wood 11\nworkers " + std::to_string(c.workers) +
+                       "\npress_object 5\nwait 300000 fields.1.looks contains roots\npress 10dam\npress 13damC\n"
+                       "wait 300000 enemies.2.targetCode == 14\ntick 3000\nexpect stock.food == 4\n" +
+                       verdict(c.told)),
+                  "");
     }
 }
 
@@ -977,14 +950,7 @@ TEST_F(LevelOutlookRunnerTest, AGoalThatTakesSeveralWorkersAtOnceTakesTheFarmsTh
     {
         SCOPED_TRACE(c.kind);
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 25, false));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 4; ++line)
-            script += "mouse press 683 760\n";
-        script += "wait 2000 script.dialog == false\n" + c.opening;
-        if (*c.told)
-            EXPECT_EQ(play(script + "wait 5000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
-        else
-            EXPECT_EQ(play(script + "tick 5000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(play(pastTheDialog(4) + c.opening + verdict(c.told, 5000)), "");
     }
 }
 
@@ -1030,14 +996,9 @@ TEST_F(LevelOutlookRunnerTest, FoodPastTheCastleDoorTakesWhatDrivesItsKeepersOff
     {
         SCOPED_TRACE("level " + std::to_string(c.level) + (c.warrior ? " with a warrior" : ""));
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, c.level, false));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < c.dialogLines; ++line)
-            script += "mouse press 683 760\n";
-        script += std::string("expect script.dialog == false\n") + (c.warrior ? "add_warrior\n" : "") + c.opening;
-        if (*c.told)
-            EXPECT_EQ(play(script + "wait 180000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
-        else
-            EXPECT_EQ(play(script + "tick 180000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(play(pastTheDialog(c.dialogLines, false) + (c.warrior ? "add_warrior\n" : "") + c.opening +
+                       verdict(c.told, 180000)),
+                  "");
     }
 }
 
@@ -1051,11 +1012,7 @@ TEST_F(LevelOutlookRunnerTest, AWayThatTwoWorkersOpenTogetherTakesTwoWorkers)
     for (const bool twoWorkers : {false, true})
     {
         SCOPED_TRACE(twoWorkers ? "two workers" : "one worker");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 34;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 34, false));
         const std::string opening = std::string("start\ntick 15\n") + (twoWorkers ? "workers 2\n" : "") +
                                     "press tutorial\npress tutorial\npress tutorial\npress tutorial\n"
                                     "wait 2000 script.dialog == false\n";
@@ -1131,11 +1088,7 @@ TEST_F(LevelOutlookRunnerTest, AFieldWhoseWayTakesTheMillsOwnPriceCountsHarvests
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.kind);
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 34;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 34, false));
         EXPECT_EQ(play(std::string("start\ntick 15\n") + c.workers +
                        "press tutorial\npress tutorial\npress tutorial\npress tutorial\n"
                        "wait 2000 script.dialog == false\n" + c.opening +
@@ -1166,16 +1119,11 @@ TEST_F(LevelOutlookRunnerTest, TheFarmAWayNeedsAndTheMillShareOneBudget)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(*c.stock ? "three more wood" : "the level's wood");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 34;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        EXPECT_EQ(play(std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
-                                   "wait 2000 script.dialog == false\npress 8switchB\n"
-                                   "wait 30000 walkers.0.state == Working\n"
-                                   "press 5build2\nclick lumbercamp_build\npress 4build1\nclick farm_build\n") +
-                           c.stock + c.verdict),
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 34, false));
+        EXPECT_EQ(play(pastTheDialog(4, true, "press tutorial\n") +
+                       "press 8switchB\nwait 30000 walkers.0.state == Working\n"
+                       "press 5build2\nclick lumbercamp_build\npress 4build1\nclick farm_build\n" +
+                       c.stock + c.verdict),
                   "");
     }
 }
@@ -1201,17 +1149,12 @@ TEST_F(LevelOutlookRunnerTest, APickupABoxHidesComesOnlyAfterTheBoxIsPaid)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.wood) + " wood");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 21;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        EXPECT_EQ(
-            play(std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
-                             "wait 2000 script.dialog == false\npress_object 1\npress 0castle\nclick add_warrior\n"
-                             "press 4build1\nclick farm_build\nstock wood ") +
-                 c.wood + "\nwait 150000 fields.3.looks contains roots\n" + c.verdict),
-            "");
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 21, false));
+        EXPECT_EQ(play(pastTheDialog(4, true, "press tutorial\n") +
+                       "press_object 1\npress 0castle\nclick add_warrior\npress 4build1\nclick farm_build\n"
+                       "stock wood " +
+                       c.wood + "\nwait 150000 fields.3.looks contains roots\n" + c.verdict),
+                  "");
     }
 }
 
@@ -1227,10 +1170,8 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTheWoodForTheAttackSpellIsGone
     {
         SCOPED_TRACE(upgraded ? "the farm upgraded" : "the farm alone");
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 50, false));
-        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
-                                    "press 19build3\nclick farm_build\nmouse up 683 760\n"
-                                    "wait 30000 buildings contains farm\n";
+        const std::string opening = pastTheDialog(4) + "press 19build3\nclick farm_build\nmouse up 683 760\n"
+                                                       "wait 30000 buildings contains farm\n";
         if (upgraded)
             EXPECT_EQ(play(opening + "press 19\nclick upgrade_farm19\nmouse up 683 760\nexpect stock.wood == 2\n"
                                      "tick 1000\nexpect levelLost == true\nexpect lostNotice contains Defeat 5 enemies: "
@@ -1265,14 +1206,8 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTooFewEnemiesAreLeftAndNoneWil
                   R"(Type="Obj_kill_enemy" Value=")" + std::to_string(c.goal) + "\"");
         m_runner.reset();
         m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
-        game::runner::SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        options.level = 28;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        options.player = true;
-        ASSERT_TRUE(startRunner(options));
-        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                    "mouse press 683 760\nwait 2000 script.dialog == false\npress_object 0\n";
+        ASSERT_TRUE(startCampaignLevel(m_data->dir().string(), 28, true));
+        const std::string opening = pastTheDialog(4) + "press_object 0\n";
         if (*c.told)
             EXPECT_EQ(play(opening + "wait 60000 levelLost == true\nexpect enemiesKilled == 0\n"
                                      "expect lostNotice contains " + c.told + "\n"),
@@ -1297,8 +1232,7 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceEnemiesNothingCanKillKeepTheNe
     {
         SCOPED_TRACE(damPaid ? "the dam's food held" : "a food short of the dam");
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 31, false));
-        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
+        const std::string opening = pastTheDialog(4) +
                                     "wait 10000 runnerTime >= 6075\npress_object 3\n"
                                     "wait 20000 runnerTime >= 17520\npress 7altar\nmouse up 683 760\n"
                                     "wait 20000 runnerTime >= 28770\npress_object 2\n"
@@ -1333,14 +1267,13 @@ TEST_F(LevelOutlookRunnerTest, AGoalBehindTheCastleDoorIsLostWhileAnEnemyNothing
         m_runner.reset();
         m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
         ASSERT_TRUE(startCampaignLevel(m_data->dir().string(), 28, true));
-        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
-                                    "wait 10000 runnerTime >= 7035\npress 12fieldE\n"
-                                    "wait 10000 runnerTime >= 8820\npress 0castle\nclick add_warrior\nmouse up 683 760\n"
-                                    "wait 20000 runnerTime >= 20280\npress 7build4\nclick mill_build\nmouse up 683 760\n"
-                                    "wait 20000 runnerTime >= 30570\npress_object 0\n"
-                                    "wait 20000 runnerTime >= 37350\npress 4build1\nclick farm_build\nmouse up 683 760\n"
-                                    "wait 20000 runnerTime >= 42975\npress_object 0\n";
+        const std::string opening =
+            pastTheDialog(4) + "wait 10000 runnerTime >= 7035\npress 12fieldE\n"
+                               "wait 10000 runnerTime >= 8820\npress 0castle\nclick add_warrior\nmouse up 683 760\n"
+                               "wait 20000 runnerTime >= 20280\npress 7build4\nclick mill_build\nmouse up 683 760\n"
+                               "wait 20000 runnerTime >= 30570\npress_object 0\n"
+                               "wait 20000 runnerTime >= 37350\npress 4build1\nclick farm_build\nmouse up 683 760\n"
+                               "wait 20000 runnerTime >= 42975\npress_object 0\n";
         if (denGoal)
             EXPECT_EQ(play(opening + "wait 300000 levelLost == true\nexpect stock.food >= 10\n"
                                      "expect lostNotice contains Break the ents' den: an enemy nothing can drive "
@@ -1372,19 +1305,11 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyCountsForAKillGoalOnlyWhereSomethingCanSti
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string("gold ") + c.gold);
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 45;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 45, false));
         // The opening dialog's four lines.
-        const std::string opening = std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\n"
-                                                "press tutorial\nwait 2000 script.dialog == false\nstock gold ") +
-                                    c.gold + "\n";
-        if (*c.told)
-            EXPECT_EQ(play(opening + "wait 1000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
-        else
-            EXPECT_EQ(play(opening + "tick 1000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(
+            play(pastTheDialog(4, true, "press tutorial\n") + "stock gold " + c.gold + "\n" + verdict(c.told, 1000)),
+            "");
     }
 }
 
@@ -1413,8 +1338,7 @@ TEST_F(LevelOutlookRunnerTest, GolemsOnlyATowerFellsAreLostOnceTheTowersGoldCanN
     {
         SCOPED_TRACE(std::string(c.golemsOut ? "golems out, " : "at the start, ") + "gold " + c.gold);
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 32, false));
-        std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                              "mouse press 683 760\nwait 2000 script.dialog == false\n";
+        std::string opening = pastTheDialog(4);
         if (c.golemsOut)
         {
             // The mill, then the barrier, the dams and the balloons in the
@@ -1428,11 +1352,7 @@ TEST_F(LevelOutlookRunnerTest, GolemsOnlyATowerFellsAreLostOnceTheTowersGoldCanN
             opening += "click 18food\nwait 60000 pickups.0.visible == false\nwait 30000 enemyCount == 2\n";
         }
         opening += "expect levelLost == false\nstock gold " + std::string(c.gold) + "\n";
-        if (*c.told)
-            EXPECT_EQ(play(opening + "wait 10000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"),
-                      "");
-        else
-            EXPECT_EQ(play(opening + "tick 10000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(play(opening + verdict(c.told, 10000)), "");
     }
 }
 
@@ -1458,15 +1378,9 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostWhenNothingCanKillTheOnlyKindStill
         SCOPED_TRACE(std::string("wood ") + c.wood);
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 47, false));
         // The opening dialog's eight lines.
-        std::string opening = "start\ntick 15\n";
-        for (int line = 0; line < 8; ++line)
-            opening += "mouse press 683 760\n";
-        opening += "wait 2000 script.dialog == false\nexpect enemyCount == 3\nstock wood " + std::string(c.wood) + "\n";
-        if (*c.told)
-            EXPECT_EQ(play(opening + "wait 10000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"),
-                      "");
-        else
-            EXPECT_EQ(play(opening + "tick 10000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(
+            play(pastTheDialog(8) + "expect enemyCount == 3\nstock wood " + c.wood + "\n" + verdict(c.told, 10000)),
+            "");
     }
 }
 #endif
@@ -1494,16 +1408,11 @@ TEST_F(LevelOutlookRunnerTest, AGoalOfHoldingAndAGoalsPriceShareOneBudget)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string("gold ") + c.gold);
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 45;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        EXPECT_EQ(play(std::string("start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                   "mouse press 683 760\nwait 2000 script.dialog == false\n"
-                                   "damage enemy0 1000\ndamage enemy1 1000\nadd_warrior\n"
-                                   "wait 10000 enemiesKilled == 2\nstock food 6\nstock wood 5\nstock gold ") +
-                           c.gold + "\ntick 1000\n" + c.verdict),
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 45, false));
+        EXPECT_EQ(play(pastTheDialog(4) +
+                       "damage enemy0 1000\ndamage enemy1 1000\nadd_warrior\n"
+                       "wait 10000 enemiesKilled == 2\nstock food 6\nstock wood 5\nstock gold " +
+                       c.gold + "\ntick 1000\n" + c.verdict),
                   "");
     }
 }
@@ -1533,14 +1442,8 @@ TEST_F(LevelOutlookRunnerTest, ACastleHarvestTakenWithoutTheMillIsGoneForItsGoal
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.harvests) + " harvests");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 18;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        options.player = true;
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                             "mouse press 683 760\nwait 2000 script.dialog == false\n"
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 18, true));
+        std::string script = pastTheDialog(4) +
                              "press 0castle\nclick add_warrior\nmouse up 683 760\n"
                              "press 4build1\nclick farm_build\nmouse up 683 760\nwait 60000 workers == 2\n"
                              "wait 60000 walkers == []\npress 4\nclick upgrade_farm4\nmouse up 683 760\n"
