@@ -9,6 +9,21 @@ constexpr double kAltarWood = 3;
 // The lumber camp's upgrade: its gold and food.
 constexpr double kCampUpgradeGold = 4;
 constexpr double kCampUpgradeFood = 6;
+
+// The price of the build menu's `kind` in each stock, by field type (food,
+// wood, gold), as `menu` (held by the caller while it is read) shows it;
+// false where the menu has no such entry, or with `onAPlace`, where the
+// entry is not that of a build place's open menu.
+bool menuPrice(const JsonValue& menu, const char* kind, bool onAPlace, double (&price)[3])
+{
+    const JsonValue* entry = menu.find(kind);
+    if (!entry || (onAPlace && !entry->find("closed")))
+        return false;
+    int type = 0;
+    for (const char* stock : {"food", "wood", "gold"})
+        price[type++] = priceOf(*entry, stock);
+    return true;
+}
 } // namespace
 
 void CPatientPlayer::look()
@@ -222,11 +237,7 @@ void CPatientPlayer::buildFood()
         if (!s.act("press " + place.find("name")->asText()))
             continue;
         const JsonValue menu = s.value("hud.menu");
-        if (const JsonValue* mill = menu.find("mill"); mill && mill->find("closed"))
-        {
-            m_millPrice[1] = priceOf(*mill, "wood");
-            m_millPrice[2] = priceOf(*mill, "gold");
-        }
+        menuPrice(menu, "mill", true, m_millPrice);
         for (const std::string& kind : wanted)
         {
             const JsonValue* entry = menu.find(kind);
@@ -265,13 +276,12 @@ void CPatientPlayer::demolish()
     bool millGivesBack = false;
     if (m_careful && !m_wants.count("food") && s.time() - m_goalGrewAt >= 20000)
     {
-        // The menu is kept while its mill entry is read.
-        const JsonValue menu = s.value("hud.menu");
-        if (const JsonValue* mill = menu.find("mill"))
-            for (const char* stock : {"gold", "wood"})
+        double mill[3];
+        if (menuPrice(s.value("hud.menu"), "mill", false, mill))
+            for (const auto& [type, stock] : {std::pair{2, "gold"}, std::pair{1, "wood"}})
             {
                 const double lacks = goalLacks(stock);
-                millGivesBack = millGivesBack || (lacks > 0 && lacks <= priceOf(*mill, stock));
+                millGivesBack = millGivesBack || (lacks > 0 && lacks <= mill[type]);
             }
     }
     if (millGivesBack && due("demolish the mill", 10000))

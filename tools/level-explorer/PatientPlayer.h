@@ -206,7 +206,7 @@ public:
     // their build menu entries.
     std::set<std::string> m_goalBuildings;
     std::set<std::string> m_offered;
-    // The mill's price in wood [1] and gold [2].
+    // The mill's price in food [0], wood [1] and gold [2].
     double m_millPrice[3] = {0, 0, 0};
     // Trains no warrior before the stock goals are met.
     bool m_saving = false;
