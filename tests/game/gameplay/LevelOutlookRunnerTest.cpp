@@ -867,57 +867,40 @@ TEST_F(LevelOutlookRunnerTest, ALumberCampIsPaidOutOfWhatTheWayToItsGroveLeaves)
 // home every worker on his way out: the two dams' 12 food and a warrior's 5
 // are 17.  The stock holds the 3 wood the rooted grove no longer gives, so
 // that the farm, its upgrade and the bridge are paid.
-TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
-{
-    struct SCase
-    {
-        int food;
-        const char* told; // "": the level stays open
-    };
-    const SCase cases[] = {
-        {16, "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. From now on at most 16 food"},
-        {17, ""},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.food) + " food");
-        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 25, false));
-        // The ent (the third enemy) heads for the castle once no field is
-        // left to it.
-        EXPECT_EQ(play(pastTheDialog(4) + "stock food " + std::to_string(c.food) +
-                       "\nstock wood 11\npress_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n" +
-                       verdict(c.told)),
-                  "");
-    }
-}
-
 // A worker who ends a priced job sets out for the next order from where he
-// stands.  Level 25's dams are ordered while the ent roots the last field;
-// with a second worker, one stands on a switch and the other works at the
-// near dam when the ent starts pacing before the door: he goes on to the far
-// dam without passing it, so the 4 food held need no warrior.  With the one
+// stands.  With the dams ordered while the ent roots the last field and a
+// second worker, one stands on a switch and the other works at the near dam
+// when the ent starts pacing before the door: he goes on to the far dam
+// without passing it, so the 4 food held need no warrior.  With the one
 // worker on the switch nobody past the door takes the two orders held, and
 // their 12 food and a warrior's 5 are more than the 16 to be had.
-TEST_F(LevelOutlookRunnerTest, AWorkerPastTheCastleDoorGoesOnToTheNextJobWithoutAWarrior)
+TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
 {
+    // The ent (the third enemy) heads for the castle once no field is left
+    // to it.
+    const std::string pacing = "press_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n";
+    const std::string damsOrdered = "press_object 5\nwait 300000 fields.1.looks contains roots\npress 10dam\n"
+                                    "press 13damC\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n"
+                                    "expect stock.food == 4\n";
+    const char* const short17 =
+        "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. From now on at most 16 food";
     struct SCase
     {
-        int workers;
+        const char* kind;
+        std::string play; // after the stock's food and wood are set
         const char* told; // "": the level stays open
     };
     const SCase cases[] = {
-        {2, ""},
-        {1, "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. From now on at most 16 food"},
+        {"16 food", "stock food 16\nstock wood 11\n" + pacing, short17},
+        {"17 food", "stock food 17\nstock wood 11\n" + pacing, ""},
+        {"the dams ordered, 2 workers", "stock food 16\nstock wood 11\nworkers 2\n" + damsOrdered, ""},
+        {"the dams ordered, 1 worker", "stock food 16\nstock wood 11\nworkers 1\n" + damsOrdered, short17},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.workers) + " workers");
+        SCOPED_TRACE(c.kind);
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 25, false));
-        EXPECT_EQ(play(pastTheDialog(4) + "stock food 16\nstock wood 11\nworkers " + std::to_string(c.workers) +
-                       "\npress_object 5\nwait 300000 fields.1.looks contains roots\npress 10dam\npress 13damC\n"
-                       "wait 300000 enemies.2.targetCode == 14\ntick 3000\nexpect stock.food == 4\n" +
-                       verdict(c.told)),
-                  "");
+        EXPECT_EQ(play(pastTheDialog(4) + c.play + verdict(c.told)), "");
     }
 }
 
@@ -1139,12 +1122,11 @@ TEST_F(LevelOutlookRunnerTest, APickupABoxHidesComesOnlyAfterTheBoxIsPaid)
     struct SCase
     {
         const char* wood;
-        const char* verdict;
+        const char* told; // "": the level stays open
     };
     const SCase cases[] = {
-        {"2", "wait 10000 levelLost == true\nexpect lostNotice contains from now on the store can hold at most 22 "
-              "food, and the goal asks it to hold 25\n"},
-        {"3", "tick 10000\nexpect levelLost == false\n"},
+        {"2", "from now on the store can hold at most 22 food, and the goal asks it to hold 25"},
+        {"3", ""},
     };
     for (const SCase& c : cases)
     {
@@ -1153,7 +1135,7 @@ TEST_F(LevelOutlookRunnerTest, APickupABoxHidesComesOnlyAfterTheBoxIsPaid)
         EXPECT_EQ(play(pastTheDialog(4, true, "press tutorial\n") +
                        "press_object 1\npress 0castle\nclick add_warrior\npress 4build1\nclick farm_build\n"
                        "stock wood " +
-                       c.wood + "\nwait 150000 fields.3.looks contains roots\n" + c.verdict),
+                       c.wood + "\nwait 150000 fields.3.looks contains roots\n" + verdict(c.told, 10000)),
                   "");
     }
 }
@@ -1398,12 +1380,11 @@ TEST_F(LevelOutlookRunnerTest, AGoalOfHoldingAndAGoalsPriceShareOneBudget)
     struct SCase
     {
         const char* gold;
-        const char* verdict;
+        const char* told; // "": the level stays open
     };
     const SCase cases[] = {
-        {"6", "expect levelLost == true\nexpect lostNotice contains Defeat 3 enemies: that still takes 3 gold, and "
-              "from now on at most 2 gold can be had\n"},
-        {"7", "expect levelLost == false\n"},
+        {"6", "Defeat 3 enemies: that still takes 3 gold, and from now on at most 2 gold can be had"},
+        {"7", ""},
     };
     for (const SCase& c : cases)
     {
@@ -1412,7 +1393,7 @@ TEST_F(LevelOutlookRunnerTest, AGoalOfHoldingAndAGoalsPriceShareOneBudget)
         EXPECT_EQ(play(pastTheDialog(4) +
                        "damage enemy0 1000\ndamage enemy1 1000\nadd_warrior\n"
                        "wait 10000 enemiesKilled == 2\nstock food 6\nstock wood 5\nstock gold " +
-                       c.gold + "\ntick 1000\n" + c.verdict),
+                       c.gold + "\ntick 1000\n" + verdict(c.told)),
                   "");
     }
 }
