@@ -459,15 +459,10 @@ bool CPatientPlayer::warriorsNeverBeat() const
     const JsonValue warriors = m_session.value("warriors");
     for (size_t i = 0; i < warriors.size(); ++i)
         strongest = std::max(strongest, warriors.at(i)->find("maxHealth")->asNumber());
-    const JsonValue enemies = m_session.value("enemies");
-    for (size_t i = 0; i < enemies.size(); ++i)
-    {
-        const JsonValue& enemy = *enemies.at(i);
-        if (enemy.find("state")->asNumber() != 3 &&
-            (enemy.find("kind")->asText() == "birdman" || enemy.find("damage")->asNumber() >= strongest))
-            return true;
-    }
-    return false;
+    return anyEntry("enemies", [strongest](const JsonValue& enemy) {
+        return enemy.find("state")->asNumber() != 3 &&
+               (enemy.find("kind")->asText() == "birdman" || enemy.find("damage")->asNumber() >= strongest);
+    });
 }
 
 void CPatientPlayer::mendAltar()
@@ -629,17 +624,21 @@ bool CPatientPlayer::stockGoalsMet() const
     return true;
 }
 
+bool CPatientPlayer::anyEntry(const char* list, const std::function<bool(const JsonValue&)>& meets) const
+{
+    const JsonValue entries = m_session.value(list);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (meets(*entries.at(i)))
+            return true;
+    return false;
+}
+
 bool CPatientPlayer::objectWaiting() const
 {
-    const JsonValue objects = m_session.value("objects");
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        const JsonValue& object = *objects.at(i);
-        if (object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool() &&
-            object.find("requested")->asNumber() == 0)
-            return true;
-    }
-    return false;
+    return anyEntry("objects", [](const JsonValue& object) {
+        return object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool() &&
+               object.find("requested")->asNumber() == 0;
+    });
 }
 
 void CPatientPlayer::openObjects()
@@ -884,32 +883,24 @@ bool CPatientPlayer::goalFieldsBear() const
     for (size_t i = 0; i < enemies.size(); ++i)
         if (const JsonValue* holds = enemies.at(i)->find("holdsField"); holds && holds->asBool())
             held.insert(enemies.at(i)->find("target")->asText());
-    const JsonValue fields = s.value("fields");
-    for (size_t i = 0; i < fields.size(); ++i)
-    {
-        const JsonValue& field = *fields.at(i);
+    return anyEntry("fields", [&](const JsonValue& field) {
         const int type = static_cast<int>(field.find("type")->asNumber());
         const std::string name = field.find("name")->asText();
         const auto refused = m_refused.find(name);
-        if (goalWaitsOn(type == 0 ? "food" : type == 1 ? "wood" : "gold") && field.find("stage")->asNumber() < 3 &&
-            !field.find("blocked")->asBool() && !held.count(name) &&
-            (refused == m_refused.end() || refused->second <= s.time()))
-            return true;
-    }
-    return false;
+        return goalWaitsOn(type == 0   ? "food"
+                           : type == 1 ? "wood"
+                                       : "gold") &&
+               field.find("stage")->asNumber() < 3 && !field.find("blocked")->asBool() && !held.count(name) &&
+               (refused == m_refused.end() || refused->second <= s.time());
+    });
 }
 
 bool CPatientPlayer::pumpkinsSpent() const
 {
-    const JsonValue fields = m_session.value("fields");
-    for (size_t i = 0; i < fields.size(); ++i)
-    {
-        const JsonValue& field = *fields.at(i);
-        if (field.find("type")->asNumber() == 0 && field.find("stage")->asNumber() < 3 &&
-            !field.find("blocked")->asBool() && !m_refused.count(field.find("name")->asText()))
-            return false;
-    }
-    return true;
+    return !anyEntry("fields", [this](const JsonValue& field) {
+        return field.find("type")->asNumber() == 0 && field.find("stage")->asNumber() < 3 &&
+               !field.find("blocked")->asBool() && !m_refused.count(field.find("name")->asText());
+    });
 }
 
 void CPatientPlayer::callOffSpentSwitches()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -124,6 +125,9 @@ private:
     // that takes a press is opened as the stock pays for it.
     bool stockGoalsMet() const;
 
+    // Some entry of the session's list `list` ("objects", "fields") meets
+    // `meets`.
+    bool anyEntry(const char* list, const std::function<bool(const JsonValue&)>& meets) const;
     // Some object takes a press and has no worker on its way.
     bool objectWaiting() const;
 
