@@ -16,7 +16,6 @@
 #include "engine/io/Win32FileSystem.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/GLContext.h"
-#include "engine/platform/LargePageHeap.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/d3d/Direct3DFactory.h"
@@ -111,9 +110,6 @@ bool CKetraDeviceWin32::startDisplay(u32 driverType)
 {
     if (m_displayStarted)
         return true;
-    // Pictures and the driver's frame buffers are the large blocks of a
-    // device with a window.
-    platform::prepareHeapForLargeBlocks();
     if (!platform::initVideo(drawsThroughOpenGL(driverType)))
     {
         logLine(core::stringc("Cannot reach the display: ") + platform::getLastError().c_str(), LOG_ERROR);

@@ -7,8 +7,9 @@ namespace ketra::platform
 // system may back with large pages: a full-screen picture then costs a few
 // page faults instead of about a thousand.  Blocks below 32 MiB come from the
 // heap from then on, and up to 64 MiB of free heap is kept for reuse rather
-// than handed back.  Done once per process, on the thread that makes the
-// video driver; where the system offers no large pages nothing changes.
+// than handed back.  Done once per process as the display is started
+// (initVideo, on the thread that then makes the windows and the video
+// driver); where the system offers no large pages nothing changes.
 void prepareHeapForLargeBlocks();
 
 // The same for the heap of the calling thread, once per thread: for

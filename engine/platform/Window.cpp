@@ -2,6 +2,7 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/GLLibraryPreload.h"
+#include "engine/platform/LargePageHeap.h"
 #include "engine/platform/X11Window.h"
 
 #include <SDL.h>
@@ -446,6 +447,9 @@ bool initVideo(bool openGLToCome)
         ++g_videoUsers;
         return true;
     }
+    // Pictures, textures and frame buffers are the large blocks of a program
+    // that draws into a window, whichever way it makes its video driver.
+    prepareHeapForLargeBlocks();
     // Closing is the window procedure's business, and signals are the crash
     // handler's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

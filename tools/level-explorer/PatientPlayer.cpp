@@ -13,6 +13,21 @@ constexpr double kCampUpgradeFood = 6;
 // the upgraded one.
 constexpr double kFirstCampLoad = 3;
 constexpr double kUpgradedCampLoad = 5;
+
+// The price of the build menu's `kind` in each stock, by field type (food,
+// wood, gold), as `menu` (held by the caller while it is read) shows it;
+// false where the menu has no such entry, or with `onAPlace`, where the
+// entry is not that of a build place's open menu.
+bool menuPrice(const JsonValue& menu, const char* kind, bool onAPlace, double (&price)[3])
+{
+    const JsonValue* entry = menu.find(kind);
+    if (!entry || (onAPlace && !entry->find("closed")))
+        return false;
+    int type = 0;
+    for (const char* stock : {"food", "wood", "gold"})
+        price[type++] = priceOf(*entry, stock);
+    return true;
+}
 } // namespace
 
 void CPatientPlayer::look()
@@ -239,11 +254,7 @@ void CPatientPlayer::buildFood()
         if (!s.act("press " + place.find("name")->asText()))
             continue;
         const JsonValue menu = s.value("hud.menu");
-        if (const JsonValue* mill = menu.find("mill"); mill && mill->find("closed"))
-        {
-            m_millPrice[1] = priceOf(*mill, "wood");
-            m_millPrice[2] = priceOf(*mill, "gold");
-        }
+        menuPrice(menu, "mill", true, m_millPrice);
         for (const std::string& kind : wanted)
         {
             const JsonValue* entry = menu.find(kind);
@@ -282,13 +293,12 @@ void CPatientPlayer::demolish()
     bool millGivesBack = false;
     if (m_careful && !m_wants.count("food") && s.time() - m_goalGrewAt >= 20000)
     {
-        // The menu is kept while its mill entry is read.
-        const JsonValue menu = s.value("hud.menu");
-        if (const JsonValue* mill = menu.find("mill"))
-            for (const char* stock : {"gold", "wood"})
+        double mill[3];
+        if (menuPrice(s.value("hud.menu"), "mill", false, mill))
+            for (const auto& [type, stock] : {std::pair{2, "gold"}, std::pair{1, "wood"}})
             {
                 const double lacks = goalLacks(stock);
-                millGivesBack = millGivesBack || (lacks > 0 && lacks <= priceOf(*mill, stock));
+                millGivesBack = millGivesBack || (lacks > 0 && lacks <= mill[type]);
             }
     }
     if (millGivesBack && due("demolish the mill", 10000))
@@ -486,15 +496,10 @@ bool CPatientPlayer::warriorsNeverBeat() const
     const JsonValue warriors = m_session.value("warriors");
     for (size_t i = 0; i < warriors.size(); ++i)
         strongest = std::max(strongest, warriors.at(i)->find("maxHealth")->asNumber());
-    const JsonValue enemies = m_session.value("enemies");
-    for (size_t i = 0; i < enemies.size(); ++i)
-    {
-        const JsonValue& enemy = *enemies.at(i);
-        if (enemy.find("state")->asNumber() != 3 &&
-            (enemy.find("kind")->asText() == "birdman" || enemy.find("damage")->asNumber() >= strongest))
-            return true;
-    }
-    return false;
+    return anyEntry("enemies", [strongest](const JsonValue& enemy) {
+        return enemy.find("state")->asNumber() != 3 &&
+               (enemy.find("kind")->asText() == "birdman" || enemy.find("damage")->asNumber() >= strongest);
+    });
 }
 
 void CPatientPlayer::mendAltar()
@@ -659,17 +664,21 @@ bool CPatientPlayer::stockGoalsMet() const
     return true;
 }
 
+bool CPatientPlayer::anyEntry(const char* list, const std::function<bool(const JsonValue&)>& meets) const
+{
+    const JsonValue entries = m_session.value(list);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (meets(*entries.at(i)))
+            return true;
+    return false;
+}
+
 bool CPatientPlayer::objectWaiting() const
 {
-    const JsonValue objects = m_session.value("objects");
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        const JsonValue& object = *objects.at(i);
-        if (object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool() &&
-            object.find("requested")->asNumber() == 0)
-            return true;
-    }
-    return false;
+    return anyEntry("objects", [](const JsonValue& object) {
+        return object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool() &&
+               object.find("requested")->asNumber() == 0;
+    });
 }
 
 void CPatientPlayer::openObjects()
@@ -919,32 +928,24 @@ bool CPatientPlayer::goalFieldsBear() const
     for (size_t i = 0; i < enemies.size(); ++i)
         if (const JsonValue* holds = enemies.at(i)->find("holdsField"); holds && holds->asBool())
             held.insert(enemies.at(i)->find("target")->asText());
-    const JsonValue fields = s.value("fields");
-    for (size_t i = 0; i < fields.size(); ++i)
-    {
-        const JsonValue& field = *fields.at(i);
+    return anyEntry("fields", [&](const JsonValue& field) {
         const int type = static_cast<int>(field.find("type")->asNumber());
         const std::string name = field.find("name")->asText();
         const auto refused = m_refused.find(name);
-        if (goalWaitsOn(type == 0 ? "food" : type == 1 ? "wood" : "gold") && field.find("stage")->asNumber() < 3 &&
-            !field.find("blocked")->asBool() && !held.count(name) &&
-            (refused == m_refused.end() || refused->second <= s.time()))
-            return true;
-    }
-    return false;
+        return goalWaitsOn(type == 0   ? "food"
+                           : type == 1 ? "wood"
+                                       : "gold") &&
+               field.find("stage")->asNumber() < 3 && !field.find("blocked")->asBool() && !held.count(name) &&
+               (refused == m_refused.end() || refused->second <= s.time());
+    });
 }
 
 bool CPatientPlayer::pumpkinsSpent() const
 {
-    const JsonValue fields = m_session.value("fields");
-    for (size_t i = 0; i < fields.size(); ++i)
-    {
-        const JsonValue& field = *fields.at(i);
-        if (field.find("type")->asNumber() == 0 && field.find("stage")->asNumber() < 3 &&
-            !field.find("blocked")->asBool() && !m_refused.count(field.find("name")->asText()))
-            return false;
-    }
-    return true;
+    return !anyEntry("fields", [this](const JsonValue& field) {
+        return field.find("type")->asNumber() == 0 && field.find("stage")->asNumber() < 3 &&
+               !field.find("blocked")->asBool() && !m_refused.count(field.find("name")->asText());
+    });
 }
 
 void CPatientPlayer::callOffSpentSwitches()

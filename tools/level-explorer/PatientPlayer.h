@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -124,6 +125,9 @@ private:
     // that takes a press is opened as the stock pays for it.
     bool stockGoalsMet() const;
 
+    // Some entry of the session's list `list` ("objects", "fields") meets
+    // `meets`.
+    bool anyEntry(const char* list, const std::function<bool(const JsonValue&)>& meets) const;
     // Some object takes a press and has no worker on its way.
     bool objectWaiting() const;
 
@@ -217,7 +221,7 @@ public:
     // their build menu entries.
     std::set<std::string> m_goalBuildings;
     std::set<std::string> m_offered;
-    // The mill's price in wood [1] and gold [2].
+    // The mill's price in food [0], wood [1] and gold [2].
     double m_millPrice[3] = {0, 0, 0};
     // Trains no warrior before the stock goals are met.
     bool m_saving = false;

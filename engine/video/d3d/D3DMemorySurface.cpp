@@ -14,7 +14,7 @@ CMemorySurface::CMemorySurface(u32 width, u32 height, EFormat format, EPool pool
     m_desc.height = height;
     const u32 bytes = getFormatBytes(format) ? getFormatBytes(format) : 4;
     m_pitch = std::max(1u, width) * bytes;
-    m_pixels.assign(static_cast<size_t>(m_pitch) * std::max(1u, height), 0);
+    m_pixels.reset(static_cast<u8*>(std::calloc(static_cast<size_t>(m_pitch) * std::max(1u, height), 1)));
 }
 
 u32 CMemorySurface::addRef()
@@ -48,6 +48,8 @@ HResult CMemorySurface::lockPixels(SLockedRect* locked, const SRect* rect)
 {
     if (!locked || m_locked)
         return ERR_INVALIDCALL;
+    if (!m_pixels)
+        return E_OUTOFMEMORY;
     const u32 bytes = getFormatBytes(m_desc.format) ? getFormatBytes(m_desc.format) : 4;
     size_t offset = 0;
     if (rect)
@@ -57,7 +59,7 @@ HResult CMemorySurface::lockPixels(SLockedRect* locked, const SRect* rect)
             return ERR_INVALIDCALL;
         offset = static_cast<size_t>(rect->top) * m_pitch + static_cast<size_t>(rect->left) * bytes;
     }
-    locked->bits = m_pixels.data() + offset;
+    locked->bits = m_pixels.get() + offset;
     locked->pitch = static_cast<s32>(m_pitch);
     m_locked = true;
     return OK;

@@ -291,18 +291,26 @@ bool uploadFormatOf(EFormat format, SUpload& upload)
 class CGLDevice;
 class CGLBackTexture;
 
-// A plain surface in memory, or a level of a texture (uploaded on unlock).
+// A plain surface in memory, or a level of a texture (a level changed
+// through a lock is uploaded when the texture is next drawn with).
 class CGLSurface : public CMemorySurface
 {
 public:
     CGLSurface(u32 width, u32 height, EFormat format, EPool pool, u32 usage, CGLBackTexture* owner, u32 level);
 
-    HResult lockRect(SLockedRect* locked, const SRect* rect, u32) override { return lockPixels(locked, rect); }
+    HResult lockRect(SLockedRect* locked, const SRect* rect, u32 flags) override
+    {
+        const HResult result = lockPixels(locked, rect);
+        if (!failed(result))
+            m_readOnly = (flags & LOCK_READONLY) != 0;
+        return result;
+    }
     HResult unlockRect() override;
 
 private:
     CGLBackTexture* m_texture;
     u32 m_level;
+    bool m_readOnly = false;
 };
 
 class CGLBackTexture : public ITextureObject
@@ -322,10 +330,21 @@ public:
             w = std::max(1u, w / 2);
             h = std::max(1u, h / 2);
         }
+        // Every level goes to OpenGL as it then stands the first time the
+        // texture is drawn with: the levels a new texture is filled in with
+        // are uploaded once, not first blank and again for each lock.
+        m_stale.assign(m_levels.size(), true);
+        m_specified.assign(m_levels.size(), false);
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glBindTexture(GL_TEXTURE_2D, m_name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(m_levels.size() - 1));
-        for (u32 i = 0; i < m_levels.size(); ++i)
-            upload(i);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    }
+    // False when a level's memory could not be had.
+    bool complete() const
+    {
+        return std::all_of(m_levels.begin(), m_levels.end(), [](const auto& level) { return level->hasPixels(); });
     }
     ~CGLBackTexture() override
     {
@@ -363,30 +382,48 @@ public:
         return level < m_levels.size() ? m_levels[level]->unlockRect() : ERR_INVALIDCALL;
     }
 
-    void upload(u32 level)
+    // A level written through a lock is sent again at the next bind.
+    void markStale(u32 level) { m_stale[level] = true; }
+    // Binds the texture to the active unit with its stale levels uploaded.
+    void bind()
     {
-        CGLSurface* surface = m_levels[level].get();
-        SUpload format;
-        if (!uploadFormatOf(surface->desc().format, format))
-            return;
-        GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glBindTexture(GL_TEXTURE_2D, m_name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH,
-                      static_cast<GLint>(surface->pitch() / std::max(1u, getFormatBytes(surface->desc().format))));
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(format.internal),
-                     static_cast<GLsizei>(surface->desc().width), static_cast<GLsizei>(surface->desc().height), 0,
-                     format.format, format.type, surface->pixels());
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        for (u32 level = 0; level < m_levels.size(); ++level)
+            if (m_stale[level])
+                upload(level);
     }
     GLuint name() const { return m_name; }
     bool hasMipLevels() const { return m_levels.size() > 1; }
 
 private:
+    // The bound texture's level: its storage is made the first time and
+    // filled in place after that.
+    void upload(u32 level)
+    {
+        m_stale[level] = false;
+        CGLSurface* surface = m_levels[level].get();
+        SUpload format;
+        if (!uploadFormatOf(surface->desc().format, format))
+            return;
+        const auto width = static_cast<GLsizei>(surface->desc().width);
+        const auto height = static_cast<GLsizei>(surface->desc().height);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                      static_cast<GLint>(surface->pitch() / std::max(1u, getFormatBytes(surface->desc().format))));
+        if (m_specified[level])
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, width, height, format.format,
+                            format.type, surface->pixels());
+        else
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(format.internal), width,
+                         height, 0, format.format, format.type, surface->pixels());
+        m_specified[level] = true;
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+
     u32 m_references = 1;
     std::vector<std::unique_ptr<CGLSurface>> m_levels;
+    std::vector<bool> m_stale;
+    std::vector<bool> m_specified;
     GLuint m_name = 0;
 };
 
@@ -401,8 +438,8 @@ HResult CGLSurface::unlockRect()
     const HResult result = unlockPixels();
     if (failed(result))
         return result;
-    if (m_texture)
-        m_texture->upload(m_level);
+    if (m_texture && !m_readOnly)
+        m_texture->markStale(m_level);
     return OK;
 }
 
@@ -854,7 +891,11 @@ public:
         // Render targets are not drawn into by this back end.
         if (!texture || width == 0 || height == 0 || (usage & USAGE_RENDERTARGET) || !uploadFormatOf(format, upload))
             return ERR_INVALIDCALL;
-        *texture = new CGLBackTexture(width, height, levels, usage, format, pool);
+        core::com_ptr<CGLBackTexture> made = core::com_ptr<CGLBackTexture>::adopt(
+            new CGLBackTexture(width, height, levels, usage, format, pool));
+        if (!made->complete())
+            return E_OUTOFMEMORY;
+        *texture = made.detach();
         return OK;
     }
     HResult createOffscreenPlainSurface(u32 width, u32 height, EFormat format, EPool pool,
@@ -862,7 +903,11 @@ public:
     {
         if (!surface)
             return ERR_INVALIDCALL;
-        *surface = new CGLSurface(width, height, format, pool, 0, nullptr, 0);
+        core::com_ptr<CGLSurface> made =
+            core::com_ptr<CGLSurface>::adopt(new CGLSurface(width, height, format, pool, 0, nullptr, 0));
+        if (!made->hasPixels())
+            return E_OUTOFMEMORY;
+        *surface = made.detach();
         return OK;
     }
     HResult getBackBuffer(u32, u32, u32, ISurface** surface) override
@@ -1071,7 +1116,7 @@ private:
                 continue;
             }
             glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, texture->name());
+            texture->bind();
             const u32* ss = m_samplerStates[stage];
             const bool linearMin = ss[SAMP_MINFILTER] >= TEXF_LINEAR;
             GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;

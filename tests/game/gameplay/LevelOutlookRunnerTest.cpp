@@ -94,6 +94,29 @@ protected:
         return startRunner(options);
     }
 
+    // A campaign level's start with its opening dialog's `lines` passed by
+    // `click` each: the dialog is waited for to close, or must be closed at
+    // once.
+    static std::string pastTheDialog(int lines, bool waited = true, const char* click = "mouse press 683 760\n")
+    {
+        std::string script = "start\ntick 15\n";
+        for (int line = 0; line < lines; ++line)
+            script += click;
+        return script + (waited ? "wait 2000 script.dialog == false\n" : "expect script.dialog == false\n");
+    }
+
+    // The end of a case: with a notice `told`, the level is called lost by
+    // then and says so; with none (""), the level stays open.  `within`
+    // milliseconds are waited for the verdict (0: it stands at once).
+    static std::string verdict(const char* told, int within = 0)
+    {
+        const std::string ms = std::to_string(within);
+        if (*told)
+            return (within ? "wait " + ms + " levelLost == true\n" : std::string("expect levelLost == true\n")) +
+                   "expect lostNotice contains " + told + "\n";
+        return (within ? "tick " + ms + "\n" : std::string()) + "expect levelLost == false\n";
+    }
+
     // The broken main altar of level 48, on the sample level's junction.
     static std::string mainAltarOfLevel48()
     {
@@ -804,20 +827,8 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = c.level;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        options.player = true;
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < c.dialogLines; ++line)
-            script += "mouse press 683 760\n";
-        EXPECT_EQ(play(script + "wait 2000 script.dialog == false\n" + c.opening +
-                       "wait 300000 levelLost == true\n"
-                       "expect lostNotice contains " +
-                       c.told + "\n"),
-                  "");
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, c.level, true));
+        EXPECT_EQ(play(pastTheDialog(c.dialogLines) + c.opening + verdict(c.told, 300000)), "");
     }
 }
 
@@ -839,29 +850,14 @@ TEST_F(LevelOutlookRunnerTest, ALumberCampIsPaidOutOfWhatTheWayToItsGroveLeaves)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.upgrade ? "the farm upgraded" : "the farm alone");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 12;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        options.player = true;
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 5; ++line)
-            script += "mouse press 683 760\n";
-        script += "wait 2000 script.dialog == false\n"
-                  "press 3build1\nclick farm_build\nmouse up 683 760\n"
-                  "wait 60000 workers == 2\n";
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 12, true));
+        std::string script = pastTheDialog(5) + "press 3build1\nclick farm_build\nmouse up 683 760\n"
+                                                "wait 60000 workers == 2\n";
         // The upgrade is paid at once, and the farm's builder on his way home
         // gives nothing back: the notice comes at once.
         if (c.upgrade)
             script += "press 3\nclick upgrade_farm3\nmouse up 683 760\n";
-        script += "tick 1000\n";
-        const bool lost = *c.told != 0;
-        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
-        if (lost)
-        {
-            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
-        }
+        EXPECT_EQ(play(script + "tick 1000\n" + verdict(c.told)), "");
     }
 }
 
@@ -871,80 +867,40 @@ TEST_F(LevelOutlookRunnerTest, ALumberCampIsPaidOutOfWhatTheWayToItsGroveLeaves)
 // home every worker on his way out: the two dams' 12 food and a warrior's 5
 // are 17.  The stock holds the 3 wood the rooted grove no longer gives, so
 // that the farm, its upgrade and the bridge are paid.
-TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
-{
-    struct SCase
-    {
-        int food;
-        const char* told; // "": the level stays open
-    };
-    const SCase cases[] = {
-        {16, "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. From now on at most 16 food"},
-        {17, ""},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.food) + " food");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 25;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 4; ++line)
-            script += "mouse press 683 760\n";
-        // The ent (the third enemy) heads for the castle once no field is
-        // left to it.
-        script += "wait 2000 script.dialog == false\nstock food " + std::to_string(c.food) +
-                  "\nstock wood 11\npress_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n";
-        const bool lost = *c.told != 0;
-        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
-        if (lost)
-        {
-            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
-        }
-    }
-}
-
 // A worker who ends a priced job sets out for the next order from where he
-// stands.  Level 25's dams are ordered while the ent roots the last field;
-// with a second worker, one stands on a switch and the other works at the
-// near dam when the ent starts pacing before the door: he goes on to the far
-// dam without passing it, so the 4 food held need no warrior.  With the one
+// stands.  With the dams ordered while the ent roots the last field and a
+// second worker, one stands on a switch and the other works at the near dam
+// when the ent starts pacing before the door: he goes on to the far dam
+// without passing it, so the 4 food held need no warrior.  With the one
 // worker on the switch nobody past the door takes the two orders held, and
 // their 12 food and a warrior's 5 are more than the 16 to be had.
-TEST_F(LevelOutlookRunnerTest, AWorkerPastTheCastleDoorGoesOnToTheNextJobWithoutAWarrior)
+TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
 {
+    // The ent (the third enemy) heads for the castle once no field is left
+    // to it.
+    const std::string pacing = "press_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n";
+    const std::string damsOrdered = "press_object 5\nwait 300000 fields.1.looks contains roots\npress 10dam\n"
+                                    "press 13damC\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n"
+                                    "expect stock.food == 4\n";
+    const char* const short17 =
+        "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. From now on at most 16 food";
     struct SCase
     {
-        int workers;
+        const char* kind;
+        std::string play; // after the stock's food and wood are set
         const char* told; // "": the level stays open
     };
     const SCase cases[] = {
-        {2, ""},
-        {1, "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. From now on at most 16 food"},
+        {"16 food", "stock food 16\nstock wood 11\n" + pacing, short17},
+        {"17 food", "stock food 17\nstock wood 11\n" + pacing, ""},
+        {"the dams ordered, 2 workers", "stock food 16\nstock wood 11\nworkers 2\n" + damsOrdered, ""},
+        {"the dams ordered, 1 worker", "stock food 16\nstock wood 11\nworkers 1\n" + damsOrdered, short17},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.workers) + " workers");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 25;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 4; ++line)
-            script += "mouse press 683 760\n";
-        script += "wait 2000 script.dialog == false\nstock food 16\nstock wood 11\nworkers " +
-                  std::to_string(c.workers) +
-                  "\npress_object 5\nwait 300000 fields.1.looks contains roots\npress 10dam\npress 13damC\n"
-                  "wait 300000 enemies.2.targetCode == 14\ntick 3000\nexpect stock.food == 4\n";
-        const bool lost = *c.told != 0;
-        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
-        if (lost)
-        {
-            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
-        }
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 25, false));
+        EXPECT_EQ(play(pastTheDialog(4) + c.play + verdict(c.told)), "");
     }
 }
 
@@ -977,14 +933,7 @@ TEST_F(LevelOutlookRunnerTest, AGoalThatTakesSeveralWorkersAtOnceTakesTheFarmsTh
     {
         SCOPED_TRACE(c.kind);
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 25, false));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 4; ++line)
-            script += "mouse press 683 760\n";
-        script += "wait 2000 script.dialog == false\n" + c.opening;
-        if (*c.told)
-            EXPECT_EQ(play(script + "wait 5000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
-        else
-            EXPECT_EQ(play(script + "tick 5000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(play(pastTheDialog(4) + c.opening + verdict(c.told, 5000)), "");
     }
 }
 
@@ -1030,14 +979,9 @@ TEST_F(LevelOutlookRunnerTest, FoodPastTheCastleDoorTakesWhatDrivesItsKeepersOff
     {
         SCOPED_TRACE("level " + std::to_string(c.level) + (c.warrior ? " with a warrior" : ""));
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, c.level, false));
-        std::string script = "start\ntick 15\n";
-        for (int line = 0; line < c.dialogLines; ++line)
-            script += "mouse press 683 760\n";
-        script += std::string("expect script.dialog == false\n") + (c.warrior ? "add_warrior\n" : "") + c.opening;
-        if (*c.told)
-            EXPECT_EQ(play(script + "wait 180000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
-        else
-            EXPECT_EQ(play(script + "tick 180000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(play(pastTheDialog(c.dialogLines, false) + (c.warrior ? "add_warrior\n" : "") + c.opening +
+                       verdict(c.told, 180000)),
+                  "");
     }
 }
 
@@ -1051,11 +995,7 @@ TEST_F(LevelOutlookRunnerTest, AWayThatTwoWorkersOpenTogetherTakesTwoWorkers)
     for (const bool twoWorkers : {false, true})
     {
         SCOPED_TRACE(twoWorkers ? "two workers" : "one worker");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 34;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 34, false));
         const std::string opening = std::string("start\ntick 15\n") + (twoWorkers ? "workers 2\n" : "") +
                                     "press tutorial\npress tutorial\npress tutorial\npress tutorial\n"
                                     "wait 2000 script.dialog == false\n";
@@ -1131,11 +1071,7 @@ TEST_F(LevelOutlookRunnerTest, AFieldWhoseWayTakesTheMillsOwnPriceCountsHarvests
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.kind);
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 34;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 34, false));
         EXPECT_EQ(play(std::string("start\ntick 15\n") + c.workers +
                        "press tutorial\npress tutorial\npress tutorial\npress tutorial\n"
                        "wait 2000 script.dialog == false\n" + c.opening +
@@ -1166,16 +1102,11 @@ TEST_F(LevelOutlookRunnerTest, TheFarmAWayNeedsAndTheMillShareOneBudget)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(*c.stock ? "three more wood" : "the level's wood");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 34;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        EXPECT_EQ(play(std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
-                                   "wait 2000 script.dialog == false\npress 8switchB\n"
-                                   "wait 30000 walkers.0.state == Working\n"
-                                   "press 5build2\nclick lumbercamp_build\npress 4build1\nclick farm_build\n") +
-                           c.stock + c.verdict),
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 34, false));
+        EXPECT_EQ(play(pastTheDialog(4, true, "press tutorial\n") +
+                       "press 8switchB\nwait 30000 walkers.0.state == Working\n"
+                       "press 5build2\nclick lumbercamp_build\npress 4build1\nclick farm_build\n" +
+                       c.stock + c.verdict),
                   "");
     }
 }
@@ -1243,27 +1174,21 @@ TEST_F(LevelOutlookRunnerTest, APickupABoxHidesComesOnlyAfterTheBoxIsPaid)
     struct SCase
     {
         const char* wood;
-        const char* verdict;
+        const char* told; // "": the level stays open
     };
     const SCase cases[] = {
-        {"2", "wait 10000 levelLost == true\nexpect lostNotice contains from now on the store can hold at most 22 "
-              "food, and the goal asks it to hold 25\n"},
-        {"3", "tick 10000\nexpect levelLost == false\n"},
+        {"2", "from now on the store can hold at most 22 food, and the goal asks it to hold 25"},
+        {"3", ""},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.wood) + " wood");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 21;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        EXPECT_EQ(
-            play(std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
-                             "wait 2000 script.dialog == false\npress_object 1\npress 0castle\nclick add_warrior\n"
-                             "press 4build1\nclick farm_build\nstock wood ") +
-                 c.wood + "\nwait 150000 fields.3.looks contains roots\n" + c.verdict),
-            "");
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 21, false));
+        EXPECT_EQ(play(pastTheDialog(4, true, "press tutorial\n") +
+                       "press_object 1\npress 0castle\nclick add_warrior\npress 4build1\nclick farm_build\n"
+                       "stock wood " +
+                       c.wood + "\nwait 150000 fields.3.looks contains roots\n" + verdict(c.told, 10000)),
+                  "");
     }
 }
 
@@ -1279,10 +1204,8 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTheWoodForTheAttackSpellIsGone
     {
         SCOPED_TRACE(upgraded ? "the farm upgraded" : "the farm alone");
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 50, false));
-        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
-                                    "press 19build3\nclick farm_build\nmouse up 683 760\n"
-                                    "wait 30000 buildings contains farm\n";
+        const std::string opening = pastTheDialog(4) + "press 19build3\nclick farm_build\nmouse up 683 760\n"
+                                                       "wait 30000 buildings contains farm\n";
         if (upgraded)
             EXPECT_EQ(play(opening + "press 19\nclick upgrade_farm19\nmouse up 683 760\nexpect stock.wood == 2\n"
                                      "tick 1000\nexpect levelLost == true\nexpect lostNotice contains Defeat 5 enemies: "
@@ -1317,14 +1240,8 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTooFewEnemiesAreLeftAndNoneWil
                   R"(Type="Obj_kill_enemy" Value=")" + std::to_string(c.goal) + "\"");
         m_runner.reset();
         m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
-        game::runner::SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        options.level = 28;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        options.player = true;
-        ASSERT_TRUE(startRunner(options));
-        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                    "mouse press 683 760\nwait 2000 script.dialog == false\npress_object 0\n";
+        ASSERT_TRUE(startCampaignLevel(m_data->dir().string(), 28, true));
+        const std::string opening = pastTheDialog(4) + "press_object 0\n";
         if (*c.told)
             EXPECT_EQ(play(opening + "wait 60000 levelLost == true\nexpect enemiesKilled == 0\n"
                                      "expect lostNotice contains " + c.told + "\n"),
@@ -1349,8 +1266,7 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceEnemiesNothingCanKillKeepTheNe
     {
         SCOPED_TRACE(damPaid ? "the dam's food held" : "a food short of the dam");
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 31, false));
-        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
+        const std::string opening = pastTheDialog(4) +
                                     "wait 10000 runnerTime >= 6075\npress_object 3\n"
                                     "wait 20000 runnerTime >= 17520\npress 7altar\nmouse up 683 760\n"
                                     "wait 20000 runnerTime >= 28770\npress_object 2\n"
@@ -1385,14 +1301,13 @@ TEST_F(LevelOutlookRunnerTest, AGoalBehindTheCastleDoorIsLostWhileAnEnemyNothing
         m_runner.reset();
         m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
         ASSERT_TRUE(startCampaignLevel(m_data->dir().string(), 28, true));
-        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
-                                    "wait 10000 runnerTime >= 7035\npress 12fieldE\n"
-                                    "wait 10000 runnerTime >= 8820\npress 0castle\nclick add_warrior\nmouse up 683 760\n"
-                                    "wait 20000 runnerTime >= 20280\npress 7build4\nclick mill_build\nmouse up 683 760\n"
-                                    "wait 20000 runnerTime >= 30570\npress_object 0\n"
-                                    "wait 20000 runnerTime >= 37350\npress 4build1\nclick farm_build\nmouse up 683 760\n"
-                                    "wait 20000 runnerTime >= 42975\npress_object 0\n";
+        const std::string opening =
+            pastTheDialog(4) + "wait 10000 runnerTime >= 7035\npress 12fieldE\n"
+                               "wait 10000 runnerTime >= 8820\npress 0castle\nclick add_warrior\nmouse up 683 760\n"
+                               "wait 20000 runnerTime >= 20280\npress 7build4\nclick mill_build\nmouse up 683 760\n"
+                               "wait 20000 runnerTime >= 30570\npress_object 0\n"
+                               "wait 20000 runnerTime >= 37350\npress 4build1\nclick farm_build\nmouse up 683 760\n"
+                               "wait 20000 runnerTime >= 42975\npress_object 0\n";
         if (denGoal)
             EXPECT_EQ(play(opening + "wait 300000 levelLost == true\nexpect stock.food >= 10\n"
                                      "expect lostNotice contains Break the ents' den: an enemy nothing can drive "
@@ -1424,19 +1339,11 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyCountsForAKillGoalOnlyWhereSomethingCanSti
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string("gold ") + c.gold);
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 45;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 45, false));
         // The opening dialog's four lines.
-        const std::string opening = std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\n"
-                                                "press tutorial\nwait 2000 script.dialog == false\nstock gold ") +
-                                    c.gold + "\n";
-        if (*c.told)
-            EXPECT_EQ(play(opening + "wait 1000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
-        else
-            EXPECT_EQ(play(opening + "tick 1000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(
+            play(pastTheDialog(4, true, "press tutorial\n") + "stock gold " + c.gold + "\n" + verdict(c.told, 1000)),
+            "");
     }
 }
 
@@ -1465,8 +1372,7 @@ TEST_F(LevelOutlookRunnerTest, GolemsOnlyATowerFellsAreLostOnceTheTowersGoldCanN
     {
         SCOPED_TRACE(std::string(c.golemsOut ? "golems out, " : "at the start, ") + "gold " + c.gold);
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 32, false));
-        std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                              "mouse press 683 760\nwait 2000 script.dialog == false\n";
+        std::string opening = pastTheDialog(4);
         if (c.golemsOut)
         {
             // The mill, then the barrier, the dams and the balloons in the
@@ -1480,11 +1386,7 @@ TEST_F(LevelOutlookRunnerTest, GolemsOnlyATowerFellsAreLostOnceTheTowersGoldCanN
             opening += "click 18food\nwait 60000 pickups.0.visible == false\nwait 30000 enemyCount == 2\n";
         }
         opening += "expect levelLost == false\nstock gold " + std::string(c.gold) + "\n";
-        if (*c.told)
-            EXPECT_EQ(play(opening + "wait 10000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"),
-                      "");
-        else
-            EXPECT_EQ(play(opening + "tick 10000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(play(opening + verdict(c.told, 10000)), "");
     }
 }
 
@@ -1510,15 +1412,9 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostWhenNothingCanKillTheOnlyKindStill
         SCOPED_TRACE(std::string("wood ") + c.wood);
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 47, false));
         // The opening dialog's eight lines.
-        std::string opening = "start\ntick 15\n";
-        for (int line = 0; line < 8; ++line)
-            opening += "mouse press 683 760\n";
-        opening += "wait 2000 script.dialog == false\nexpect enemyCount == 3\nstock wood " + std::string(c.wood) + "\n";
-        if (*c.told)
-            EXPECT_EQ(play(opening + "wait 10000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"),
-                      "");
-        else
-            EXPECT_EQ(play(opening + "tick 10000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(
+            play(pastTheDialog(8) + "expect enemyCount == 3\nstock wood " + c.wood + "\n" + verdict(c.told, 10000)),
+            "");
     }
 }
 #endif
@@ -1536,26 +1432,20 @@ TEST_F(LevelOutlookRunnerTest, AGoalOfHoldingAndAGoalsPriceShareOneBudget)
     struct SCase
     {
         const char* gold;
-        const char* verdict;
+        const char* told; // "": the level stays open
     };
     const SCase cases[] = {
-        {"6", "expect levelLost == true\nexpect lostNotice contains Defeat 3 enemies: that still takes 3 gold, and "
-              "from now on at most 2 gold can be had\n"},
-        {"7", "expect levelLost == false\n"},
+        {"6", "Defeat 3 enemies: that still takes 3 gold, and from now on at most 2 gold can be had"},
+        {"7", ""},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string("gold ") + c.gold);
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 45;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        ASSERT_TRUE(startRunner(options));
-        EXPECT_EQ(play(std::string("start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                                   "mouse press 683 760\nwait 2000 script.dialog == false\n"
-                                   "damage enemy0 1000\ndamage enemy1 1000\nadd_warrior\n"
-                                   "wait 10000 enemiesKilled == 2\nstock food 6\nstock wood 5\nstock gold ") +
-                           c.gold + "\ntick 1000\n" + c.verdict),
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 45, false));
+        EXPECT_EQ(play(pastTheDialog(4) +
+                       "damage enemy0 1000\ndamage enemy1 1000\nadd_warrior\n"
+                       "wait 10000 enemiesKilled == 2\nstock food 6\nstock wood 5\nstock gold " +
+                       c.gold + "\ntick 1000\n" + verdict(c.told)),
                   "");
     }
 }
@@ -1585,14 +1475,8 @@ TEST_F(LevelOutlookRunnerTest, ACastleHarvestTakenWithoutTheMillIsGoneForItsGoal
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.harvests) + " harvests");
-        game::runner::SRunnerOptions options;
-        options.dataFolder = NIMBARA_DATA_DIR;
-        options.level = 18;
-        options.templateFile = "scenes/TemplateCollection.kscn";
-        options.player = true;
-        ASSERT_TRUE(startRunner(options));
-        std::string script = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
-                             "mouse press 683 760\nwait 2000 script.dialog == false\n"
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 18, true));
+        std::string script = pastTheDialog(4) +
                              "press 0castle\nclick add_warrior\nmouse up 683 760\n"
                              "press 4build1\nclick farm_build\nmouse up 683 760\nwait 60000 workers == 2\n"
                              "wait 60000 walkers == []\npress 4\nclick upgrade_farm4\nmouse up 683 760\n"
