@@ -44,7 +44,7 @@ bool pressObjectFully(CSession& session, size_t index)
 }
 
 void harvestFields(CSession& session, const std::set<int>& first, const std::set<int>& heldBack,
-                   std::map<std::string, double>* refused)
+                   std::map<std::string, double>* refused, const std::set<std::string>& waiting)
 {
     const JsonValue fields = session.value("fields");
     const JsonValue enemies = session.value("enemies");
@@ -68,7 +68,8 @@ void harvestFields(CSession& session, const std::set<int>& first, const std::set
             const JsonValue& field = *fields.at(i);
             const std::string name = field.find("name")->asText();
             const std::string at = "fields." + std::to_string(i) + ".";
-            if (field.find("blocked")->asBool() || held.count(name) || field.find("stage")->asNumber() >= 3 ||
+            if (field.find("blocked")->asBool() || held.count(name) || waiting.count(name) ||
+                field.find("stage")->asNumber() >= 3 ||
                 session.number(at + "marked") + session.number(at + "placed") > round)
                 continue;
             if (refused && refused->count(name) && (*refused)[name] > session.time())

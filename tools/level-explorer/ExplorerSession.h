@@ -167,9 +167,10 @@ bool pressObjectFully(CSession& session, size_t index);
 // three a field; the fields of the kinds in first before the others, and
 // none of the kinds held back (0 food, 1 wood, 2 gold).
 // A field that refused a worker (its way is shut) is left alone for a while
-// when refused is given: the time it may be pressed again, by name.
+// when refused is given: the time it may be pressed again, by name; the
+// fields named in waiting are left alone this time.
 void harvestFields(CSession& session, const std::set<int>& first = {}, const std::set<int>& heldBack = {},
-                   std::map<std::string, double>* refused = nullptr);
+                   std::map<std::string, double>* refused = nullptr, const std::set<std::string>& waiting = {});
 
 // Whether some field of the kind can be harvested now.
 bool harvestable(const CSession& session, int type);

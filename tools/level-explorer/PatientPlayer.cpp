@@ -1,5 +1,7 @@
 #include "tools/level-explorer/PatientPlayer.h"
 
+#include <cmath>
+
 namespace game::runner
 {
 namespace
@@ -28,6 +30,11 @@ bool menuPrice(const JsonValue& menu, const char* kind, bool onAPlace, double (&
         price[type++] = priceOf(*entry, stock);
     return true;
 }
+// An enemy this near a road (its blow's reach) hits the workers on it, and
+// one walking in this near reaches it while a worker goes out to a field and
+// comes back loaded (a golem's walk of some ten seconds).
+constexpr double kEnemyReach = 80;
+constexpr double kWalkInReach = 330;
 } // namespace
 
 void CPatientPlayer::look()
@@ -109,7 +116,10 @@ void CPatientPlayer::look()
         if (goalWaitsOn("gold"))
             workSpentMines();
     }
-    harvestFields(s, first, heldBack, &m_refused);
+    // A careful player sends no worker to a goal's field across the road of
+    // an enemy that knocks out any warrior: a load it takes on the way back
+    // comes home as one.
+    harvestFields(s, first, heldBack, &m_refused, m_careful ? fieldsEnemiesCross() : std::set<std::string>());
     if (m_careful)
         workSpentMines();
     pickUp();
@@ -870,7 +880,7 @@ void CPatientPlayer::dropHarvestsBeforeMill()
     buildFood();
 }
 
-std::set<size_t> CPatientPlayer::objectsOnTheWayToFields()
+std::map<int, int> CPatientPlayer::waysToCastle()
 {
     CSession& s = m_session;
     if (m_roads.empty())
@@ -884,7 +894,7 @@ std::set<size_t> CPatientPlayer::objectsOnTheWayToFields()
             m_roads[b].push_back(a);
         }
     }
-    // Each point's way back to the castle, breadth first.
+    // Breadth first from the castle.
     const int castle = static_cast<int>(s.number("castle.point"));
     std::map<int, int> back{{castle, castle}};
     std::vector<int> frontier{castle};
@@ -892,6 +902,14 @@ std::set<size_t> CPatientPlayer::objectsOnTheWayToFields()
         for (int next : m_roads[frontier[at]])
             if (back.emplace(next, frontier[at]).second)
                 frontier.push_back(next);
+    return back;
+}
+
+std::set<size_t> CPatientPlayer::objectsOnTheWayToFields()
+{
+    CSession& s = m_session;
+    const int castle = static_cast<int>(s.number("castle.point"));
+    std::map<int, int> back = waysToCastle();
     std::set<int> points;
     const JsonValue fields = s.value("fields");
     for (size_t i = 0; i < fields.size(); ++i)
@@ -918,6 +936,74 @@ std::set<size_t> CPatientPlayer::objectsOnTheWayToFields()
             way.insert(i);
     }
     return way;
+}
+
+std::set<std::string> CPatientPlayer::fieldsEnemiesCross()
+{
+    CSession& s = m_session;
+    std::set<std::string> crossed;
+    double strongest = 0;
+    const JsonValue warriors = s.value("warriors");
+    for (size_t i = 0; i < warriors.size(); ++i)
+        strongest = std::max(strongest, warriors.at(i)->find("maxHealth")->asNumber());
+    // The enemies on the move whose blow knocks out the strongest warrior:
+    // where they are, and whether they walk in (not home).
+    struct SWalker
+    {
+        double x, y;
+        bool walkingIn;
+    };
+    std::vector<SWalker> walkers;
+    const JsonValue enemies = s.value("enemies");
+    for (size_t i = 0; i < enemies.size() && strongest > 0; ++i)
+    {
+        const JsonValue& enemy = *enemies.at(i);
+        const double state = enemy.find("state")->asNumber();
+        if ((state == 0 || state == 6) && !enemy.find("hidden")->asBool() &&
+            enemy.find("damage")->asNumber() >= strongest)
+            walkers.push_back({enemy.find("x")->asNumber(), enemy.find("y")->asNumber(), state == 0});
+    }
+    if (walkers.empty())
+        return crossed;
+    if (m_points.empty())
+    {
+        const JsonValue points = s.value("points");
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const JsonValue& point = *points.at(i);
+            m_points[static_cast<int>(point.find("id")->asNumber())] = {point.find("x")->asNumber(),
+                                                                        point.find("y")->asNumber()};
+        }
+    }
+    // How far a point lies from the road between two points of the map.
+    auto offRoad = [&](const SWalker& walker, int from, int to) {
+        const auto [ax, ay] = m_points[from];
+        const auto [bx, by] = m_points[to];
+        const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
+        const double along =
+            length > 0 ? std::clamp(((walker.x - ax) * dx + (walker.y - ay) * dy) / length, 0.0, 1.0) : 0.0;
+        return std::hypot(walker.x - ax - along * dx, walker.y - ay - along * dy);
+    };
+    const std::map<int, int> back = waysToCastle();
+    const JsonValue fields = s.value("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const JsonValue& field = *fields.at(i);
+        const int type = static_cast<int>(field.find("type")->asNumber());
+        const int point = static_cast<int>(field.find("point")->asNumber());
+        if (!goalWaitsOn(type == 0 ? "food" : type == 1 ? "wood" : "gold") || !back.count(point))
+            continue;
+        bool crosses = false;
+        for (int p = point; back.at(p) != p && !crosses; p = back.at(p))
+            for (const SWalker& walker : walkers)
+            {
+                const double off = offRoad(walker, p, back.at(p));
+                crosses = crosses || off < kEnemyReach || (walker.walkingIn && off < kWalkInReach);
+            }
+        if (crosses)
+            crossed.insert(field.find("name")->asText());
+    }
+    return crossed;
 }
 
 bool CPatientPlayer::goalFieldsBear() const

@@ -159,6 +159,17 @@ private:
     // before any other (by their indices in the dump's objects).
     std::set<size_t> objectsOnTheWayToFields();
 
+    // Each point's next point on its way back to the castle along the
+    // map's roads (the castle's is itself).
+    std::map<int, int> waysToCastle();
+
+    // The fields whose stock a goal waits on that a worker would reach now
+    // only across the path of an enemy whose blow knocks out the strongest
+    // warrior: one on the move near the road from the castle to the field,
+    // or walking in within what it walks while the worker goes and comes
+    // back.
+    std::set<std::string> fieldsEnemiesCross();
+
     // A field whose stock a goal waits on still bears within the workers'
     // reach: no enemy holds it, nor did it refuse a worker of late.
     bool goalFieldsBear() const;
@@ -275,6 +286,8 @@ private:
     std::set<std::string> m_spentSwitches;
     // Each point's neighbours along the map's roads, read once.
     std::map<int, std::vector<int>> m_roads;
+    // Where each point of the roads lies on the map, read once.
+    std::map<int, std::pair<double, double>> m_points;
 };
 
 // The objectives whose count is the stock, by their text ("food", "gold",

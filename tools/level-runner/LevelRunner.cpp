@@ -1613,6 +1613,21 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
                     }
             }
     }
+    // Where each point of the roads lies on the map, by its number.
+    if (wants({"points"}))
+    {
+        JsonValue& points = root.set("points", JsonValue::list());
+        if (GGraphMov* graph = level->getLevelGraph())
+            for (u32 i = 0; i < graph->points.size(); ++i)
+                if (const GLevelPoint* point = graph->points[i].get())
+                {
+                    JsonValue entry = JsonValue::object();
+                    entry.set("id", point->id);
+                    entry.set("x", static_cast<double>(point->position.x));
+                    entry.set("y", static_cast<double>(point->position.y));
+                    points.append(std::move(entry));
+                }
+    }
 
     if (wants({"hud"}))
     {

@@ -277,13 +277,17 @@ TEST_F(LevelExplorerTest, APauseGoingOnGivesWhatEachPausePlayedAloneGives)
 // harvest so that every load comes through the mill (on level 34 then pulls
 // the mill down, once the home fields are spent, for the farm whose worker
 // holds the rock's second switch, calls both off once the rock has rolled
-// away and harvests the east field before it pays for the crate), and on
+// away and harvests the east field before it pays for the crate), on
 // level 35 clears the fallen tree on the road to the east field before any
-// other object.  Each wins by that line.
+// other object, and on level 45, whose opening let out all three golems
+// (their blow knocks out any warrior, and a worker hit on his way to the
+// lumber camp brings his load home as one wood), sends no worker to the
+// grove while a golem is on its road or walks in near it: the grove's
+// three loads are the goal's last nine wood.  Each wins by that line.
 TEST_F(LevelExplorerTest, TheCarefulPlayerKeepsEveryLoadItsGoalStillNeeds)
 {
     for (const auto& [opening, level] : {std::pair{"random 19034002", "34"}, std::pair{"random 19034009", "34"},
-                                         std::pair{"random 20035004", "35"}})
+                                         std::pair{"random 20035004", "35"}, std::pair{"random 42045011", "45"}})
     {
         SCOPED_TRACE(opening);
         int exitCode = -1;

@@ -83,6 +83,9 @@ TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
     EXPECT_EQ(text(dump, "roads.length"), "6");
     EXPECT_EQ(text(dump, "roads.4.0") + "-" + text(dump, "roads.4.1"), "1-6");
     EXPECT_EQ(text(dump, "roads.5.0") + "-" + text(dump, "roads.5.1"), "4-5");
+    // Where the points lie, by their numbers.
+    EXPECT_EQ(text(dump, "points.length"), "7");
+    EXPECT_EQ(text(dump, "points.5.id") + " " + text(dump, "points.5.x") + ";" + text(dump, "points.5.y"), "5 880;450");
 
     // The HUD is drawn with the level map; the medal marks move by the
     // scaled widths (gold 60 s, silver 90 s of 150 s, a 240-wide bar).
