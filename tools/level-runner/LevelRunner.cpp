@@ -327,6 +327,7 @@ core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, core::
     controller->setLevelIndex(options.level - 1);
     return controller;
 }
+
 // Sets back what the process keeps from the levels played before in it, so
 // that the next one starts as the first in a process of its own would.  The
 // device goes with the controller that took it and is made again; what

@@ -64,10 +64,11 @@ struct SRunnerOptions
     bool keepLookups = false;
     // Whether the play starts as the game's first in a process of its own
     // would: what the process kept from the levels played before in it (the
-    // device's clock, the count of clouds made, ...) is set back first, so
-    // that a level plays the same whatever was played before.  Without it a
-    // later runner goes on from the state the earlier ones left, as levels
-    // played one after the other in one game do.
+    // count of clouds made, the random generator's state; the device and
+    // the controller are made again anyway) is set back first, so that a
+    // level plays the same whatever was played before.  Without it a later
+    // runner goes on from the state the earlier ones left, as levels played
+    // one after the other in one game do.
     bool freshGame = false;
 };
 
