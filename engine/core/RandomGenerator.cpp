@@ -14,6 +14,11 @@ constexpr f32 kBelowOne = 0.99999994f;
 
 CRandomGenerator::CRandomGenerator()
 {
+    restart();
+}
+
+void CRandomGenerator::restart()
+{
     seed(5489u);
     m_b = 0x29169588u;
     m_a = 0x38D4B27Cu;

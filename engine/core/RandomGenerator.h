@@ -36,6 +36,10 @@ public:
     // min when max - min is 0 (no draw), else min + (max - min) * randomUnit.
     f32 randomRange(f32 min, f32 max);
 
+    // Back to the state of a generator just made (seed leaves the pair's a
+    // as it stands).
+    void restart();
+
 private:
     void regenerate();
 

@@ -17,7 +17,8 @@ namespace game
 {
 namespace
 {
-// Counts every cloud made since the game started; never reset.
+// Counts every cloud made since the game started; never reset while the
+// game runs.
 u32 g_cloudNumber = 0;
 
 struct SWeatherLook
@@ -108,6 +109,11 @@ bool GWeatherNode::update(u32)
 u32 GWeatherNode::getNextCloudNumber()
 {
     return g_cloudNumber;
+}
+
+void GWeatherNode::restartCloudNumbers()
+{
+    g_cloudNumber = 0;
 }
 
 const char* GWeatherNode::templateNameOf(s32 weatherKind)

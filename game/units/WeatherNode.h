@@ -86,6 +86,8 @@ public:
     // The number the next cloud's visual node is named by; it counts every
     // cloud made since the game started.
     static ketra::u32 getNextCloudNumber();
+    // Counts the clouds from 0 again, as a game started afresh does.
+    static void restartCloudNumbers();
     // The template of a weather code ("emptyCloud" outside 0-7).
     static const char* templateNameOf(ketra::s32 weatherKind);
 

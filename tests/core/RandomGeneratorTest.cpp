@@ -84,3 +84,27 @@ TEST(RandomGenerator, MultiplyWithCarryPair)
     other.reset();
     copyA.reset();
 }
+
+// seed leaves the pair's a where the draws before left it; restart puts both
+// streams back where a generator just made starts.
+TEST(RandomGenerator, RestartIsANewGenerator)
+{
+    auto used = core::adopt(new CRandomGenerator());
+    for (int i = 0; i < 1000; ++i)
+    {
+        used->next();
+        used->nextMwc();
+    }
+    used->seed(9);
+    auto seeded = core::adopt(new CRandomGenerator());
+    seeded->seed(9);
+    EXPECT_NE(used->nextMwc(), seeded->nextMwc()) << "a is kept by seed";
+
+    used->restart();
+    auto fresh = core::adopt(new CRandomGenerator());
+    for (int i = 0; i < 700; ++i)
+    {
+        ASSERT_EQ(used->next(), fresh->next()) << i;
+        ASSERT_EQ(used->nextMwc(), fresh->nextMwc()) << i;
+    }
+}

@@ -18,6 +18,7 @@
 #include "engine/core/Timer.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/KetraDeviceWin32.h"
+#include "engine/device/OSRoutines.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
@@ -326,6 +327,21 @@ core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, core::
     controller->setLevelIndex(options.level - 1);
     return controller;
 }
+
+// Sets back what the process keeps from the levels played before in it, so
+// that the next one starts as the first in a process of its own would.  The
+// device goes with the controller that took it and is made again; what
+// outlives it is set back here.
+void startAfresh()
+{
+    GWeatherNode::restartCloudNumbers();
+    core::resetRandomMinimal();
+    // The game seeds the generator (and the runner after it), which leaves
+    // the rest of its state as the last play left it.
+    if (CEngineRegistry::getConstructionCount() > 0)
+        if (core::CRandomGenerator* random = getEngineRegistry()->getRandomGenerator())
+            random->restart();
+}
 } // namespace
 
 CLevelRunner::CLevelRunner(SRunnerOptions options) : m_options(std::move(options)) {}
@@ -353,6 +369,8 @@ bool CLevelRunner::start(std::string& error)
 {
     forgetLookups();
     m_clock = core::adopt(new core::CManualTimerSource());
+    if (m_options.freshGame)
+        startAfresh();
     m_controller = startEngine(m_options, m_clock.get(), error);
     if (!m_controller || !error.empty())
         return false;

@@ -62,6 +62,14 @@ struct SRunnerOptions
     // players) builds each part once.  Only for a caller that changes the
     // level through the runner alone, never through getScene.
     bool keepLookups = false;
+    // Whether the play starts as the game's first in a process of its own
+    // would: what the process kept from the levels played before in it (the
+    // count of clouds made, the random generator's state; the device and
+    // the controller are made again anyway) is set back first, so that a
+    // level plays the same whatever was played before.  Without it a later
+    // runner goes on from the state the earlier ones left, as levels played
+    // one after the other in one game do.
+    bool freshGame = false;
 };
 
 // Plays one level without a window: the game controller with the Null video

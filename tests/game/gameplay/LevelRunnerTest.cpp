@@ -510,6 +510,59 @@ TEST_F(LevelRunnerTest, TheProgramRefusesArgumentsAndLinesItCannotUse)
     }
 }
 
+// Several scripts in one start: each plays as it would in a process of its
+// own, whatever the process played before it (the clouds are numbered from
+// 0 again, the random generator starts over), and gets a verdict line; the
+// exit code is the worst of theirs.  A level's play with clouds and golems,
+// played alone, is the reference: played after another level and then again
+// in one process, its dump must come out the same.
+TEST_F(LevelRunnerTest, EachScriptOfOneStartPlaysAsInAProcessOfItsOwn)
+{
+    const std::filesystem::path plays = NIMBARA_PLAYS_DIR;
+    const std::filesystem::path play = m_home / "level32-fastest.txt";
+    const std::filesystem::path before = m_home / "level4.txt";
+    const std::filesystem::path failing = m_home / "failing.txt";
+    std::ofstream(play) << fileText(plays / "level32-fastest.txt") << "\ndump\n";
+    std::ofstream(before) << fileText(plays / "level4.txt");
+    std::ofstream(failing) << "# medal: gold\nexpect level == 5\n";
+    const std::string common = "--player --templates scenes/TemplateCollection.kscn --win";
+    int exitCode = -1;
+    EXPECT_EQ(runProgram(common + " --level 32 --script " + play.string(), m_home / "errors.txt", exitCode,
+                         m_home / "alone.txt"),
+              "");
+    ASSERT_EQ(exitCode, 0);
+    const std::string alone = fileText(m_home / "alone.txt");
+    ASSERT_NE(alone.find("\"name\": \"weather0\""), std::string::npos);
+
+    const std::string errors =
+        runProgram(common + " --level 4 --script " + before.string() + " --script " + failing.string() +
+                       " --level 32 --script " + play.string() + " --script " + play.string(),
+                   m_home / "errors.txt", exitCode, m_home / "together.txt");
+    EXPECT_EQ(exitCode, 1);
+    // Each play's results follow a line naming it.
+    const std::string together = fileText(m_home / "together.txt");
+    std::vector<std::string> parts;
+    for (size_t at = together.find("play "); at != std::string::npos;)
+    {
+        const size_t body = together.find('\n', at) + 1;
+        const size_t next = together.find("\nplay ", body);
+        parts.push_back(together.substr(body, next == std::string::npos ? std::string::npos : next + 1 - body));
+        at = next == std::string::npos ? next : next + 1;
+    }
+    ASSERT_EQ(parts.size(), 4u) << together.substr(0, 400);
+    EXPECT_TRUE(parts[2] == alone) << "played after another level";
+    EXPECT_TRUE(parts[3] == alone) << "played again";
+    // The failed line's reason and the dump come before its verdict line;
+    // the plays after it are played all the same.
+    const std::string passed = " (level 32): passed\n";
+    EXPECT_EQ(errors, "play " + before.string() + " (level 4): passed\n"
+                      "line 2: expect level == 5, but it is 4\n"
+                      "the level as it then stood is dumped on standard output\n"
+                      "play " + failing.string() + " (level 4): FAILED (exit code 1)\n"
+                      "play " + play.string() + passed + "play " + play.string() + passed +
+                          "1 of 4 plays failed: " + failing.string() + "\n");
+}
+
 // Standard error carries the runner's verdict alone; the game's log is in
 // "LOGGER.txt" of the working folder, started once on the mounted data
 // without a line about files it then finds, and on standard error too with
