@@ -43,6 +43,22 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // The opening of that name on the level is won, and by the careful
+    // patient player's line.
+    void expectTheCarefulPlayerWins(const char* opening, const char* level) const
+    {
+        SCOPED_TRACE(opening);
+        int exitCode = -1;
+        explore(std::string("--opening \"") + opening + "\" " + level, exitCode);
+        EXPECT_EQ(exitCode, 0);
+        const std::string out = output();
+        const size_t line = out.find(std::string("level ") + level + ": " + opening + " ");
+        ASSERT_NE(line, std::string::npos) << out;
+        const std::string verdict = out.substr(line, out.find('\n', line) - line);
+        EXPECT_NE(verdict.find(" won "), std::string::npos) << verdict;
+        EXPECT_NE(verdict.find("patient, careful"), std::string::npos) << verdict;
+    }
+
     // The pauses of the run over level 1 that several tests read.
     static constexpr const char* kPauses =
         "--pause 20000 --pause 45000 --first-move-pause 20000 --first-move-pause 45000 ";
@@ -214,19 +230,7 @@ TEST_F(LevelExplorerTest, TheCarefulPlayerKeepsWhatTheOpenGoalsStillTake)
 {
     for (const auto& [opening, level] : {std::pair{"random 28030003", "30"}, std::pair{"random 19030007", "30"},
                                          std::pair{"random 41048001", "48"}, std::pair{"random 22050010", "50"}})
-    {
-        SCOPED_TRACE(opening);
-        int exitCode = -1;
-        explore(std::string("--opening \"") + opening + "\" " + level, exitCode);
-        EXPECT_EQ(exitCode, 0);
-        std::ifstream in(m_home / "out.txt");
-        const std::string out(std::istreambuf_iterator<char>(in), {});
-        const size_t line = out.find(std::string("level ") + level + ": " + opening + " ");
-        ASSERT_NE(line, std::string::npos) << out;
-        const std::string verdict = out.substr(line, out.find('\n', line) - line);
-        EXPECT_NE(verdict.find(" won "), std::string::npos) << verdict;
-        EXPECT_NE(verdict.find("patient, careful"), std::string::npos) << verdict;
-    }
+        expectTheCarefulPlayerWins(opening, level);
 }
 
 // What a person does first, a single harvest, is followed by each pause
@@ -268,10 +272,6 @@ TEST_F(LevelExplorerTest, APauseGoingOnGivesWhatEachPausePlayedAloneGives)
     }
 }
 
-// The improver starts from the level's fastest play and keeps a change only
-// where the line wins sooner: a pause of 20 s after the first press (the
-// start and its dialog are left as they are) is left out, and the line
-// found, written as a play, expects its sooner time.
 // Random openings that spend the stock on warriors and leave a harvest
 // queued behind a worker held on a switch: the careful player drops the
 // harvest so that every load comes through the mill (on level 34 then pulls
@@ -288,21 +288,13 @@ TEST_F(LevelExplorerTest, TheCarefulPlayerKeepsEveryLoadItsGoalStillNeeds)
 {
     for (const auto& [opening, level] : {std::pair{"random 19034002", "34"}, std::pair{"random 19034009", "34"},
                                          std::pair{"random 20035004", "35"}, std::pair{"random 42045011", "45"}})
-    {
-        SCOPED_TRACE(opening);
-        int exitCode = -1;
-        explore(std::string("--opening \"") + opening + "\" " + level, exitCode);
-        EXPECT_EQ(exitCode, 0);
-        std::ifstream in(m_home / "out.txt");
-        const std::string out(std::istreambuf_iterator<char>(in), {});
-        const size_t line = out.find(std::string("level ") + level + ": " + opening + " ");
-        ASSERT_NE(line, std::string::npos) << out;
-        const std::string verdict = out.substr(line, out.find('\n', line) - line);
-        EXPECT_NE(verdict.find(" won "), std::string::npos) << verdict;
-        EXPECT_NE(verdict.find("patient, careful"), std::string::npos) << verdict;
-    }
+        expectTheCarefulPlayerWins(opening, level);
 }
 
+// The improver starts from the level's fastest play and keeps a change only
+// where the line wins sooner: a pause of 20 s after the first press (the
+// start and its dialog are left as they are) is left out, and the line
+// found, written as a play, expects its sooner time.
 TEST_F(LevelExplorerTest, ThePlayImprovedLeavesOutAPauseThatOnlyCostsTime)
 {
     const std::filesystem::path plays = m_home / "plays", found = m_home / "found";
