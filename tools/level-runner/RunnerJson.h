@@ -41,7 +41,8 @@ public:
     const std::string& asText() const { return m_text; }
     size_t size() const { return m_kind == Kind::List ? items().size() : keys().size(); }
 
-    // List: appends.  Object: sets (a new key goes last).
+    // List: appends.  Object: sets (a new key goes last).  The reference
+    // returned serves changes made before the value is next copied.
     JsonValue& append(JsonValue value);
     JsonValue& set(const std::string& key, JsonValue value);
 
