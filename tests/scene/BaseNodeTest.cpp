@@ -941,14 +941,19 @@ TEST(BaseNode, SettledFrameLeavesTheTreeAsADrawnOne)
     build(drawn);
     build(settled);
     auto driver = core::adopt(new CScissorDriver());
-    const float moves[][2] = {{100.0f, 50.0f}, {-20.0f, 7.5f}, {300.0f, 70.0f}};
+    // The parent moves, then the deep node alone (which only the clipped
+    // nodes' drawing reaches, as they collect their children), then the
+    // parent again.
+    const struct
+    {
+        size_t node;
+        float x;
+        float y;
+    } moves[] = {{0, 100.0f, 50.0f}, {3, 3.0f, 4.0f}, {3, -7.5f, 12.0f}, {0, -20.0f, 7.5f}};
     for (const auto& move : moves)
     {
         for (STree* tree : {&drawn, &settled})
-        {
-            tree->nodes[0]->setPosition(core::vector3df(move[0], move[1], 1.0f));
-            tree->nodes[3]->setPosition(core::vector3df(move[1], move[0], 0.0f));
-        }
+            tree->nodes[move.node]->setPosition(core::vector3df(move.x, move.y, move.node == 0 ? 1.0f : 0.0f));
         drawn.manager->renderAll(driver.get());
         settled.manager->settleAll();
         for (size_t i = 0; i < drawn.nodes.size(); ++i)
@@ -956,7 +961,7 @@ TEST(BaseNode, SettledFrameLeavesTheTreeAsADrawnOne)
             const core::vector3df want = drawn.nodes[i]->getAbsolutePosition();
             const core::vector3df got = settled.nodes[i]->getAbsolutePosition();
             EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z)
-                << drawn.nodes[i]->getName().getText().c_str() << " after the move to " << move[0];
+                << drawn.nodes[i]->getName().getText().c_str() << " after the move to " << move.x;
         }
     }
     EXPECT_EQ(drawn.drawn.size(), 2u * std::size(moves));
