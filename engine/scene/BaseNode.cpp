@@ -918,6 +918,27 @@ void CBaseNode::render(video::IVideoDriver* driver, void*)
     renderInsideBounds(driver, entries);
 }
 
+void CBaseNode::settleAsDrawn()
+{
+    if (!m_childrenClipped)
+        return;
+    RenderList entries;
+    for (u32 i = 0; i < m_children.size(); ++i)
+        m_children[i]->collectRenderList(entries);
+    settleInsideBounds(entries);
+}
+
+void CBaseNode::settleInsideBounds(RenderList& entries)
+{
+    if (m_sceneManager && m_sceneManager->isDepthSorting())
+        sortRenderList(entries);
+    if (entries.empty())
+        return;
+    settleTransform();
+    for (u32 i = 0; i < entries.size(); ++i)
+        entries[i].node->settleAsDrawn();
+}
+
 void CBaseNode::renderInsideBounds(video::IVideoDriver* driver, RenderList& entries)
 {
     if (m_sceneManager && m_sceneManager->isDepthSorting())

@@ -254,6 +254,11 @@ public:
     virtual void collectRenderList(RenderList& list);
     // Draws the subtree clipped to the bounds; only for clipped nodes.
     virtual void render(video::IVideoDriver* driver, void* reserved = nullptr);
+    // What render does to the state of the listed node, without drawing:
+    // a clipped node collects its children's entries (refreshing them) and
+    // passes each in drawing order.  For a frame that only brings the
+    // shown state up to date (CSceneManager::settleAll).
+    virtual void settleAsDrawn();
     // Strictly inside the rectangle (0,0)-(bounds.x, bounds.y) of the node's
     // own space.
     virtual bool isPointInside(const core::vector2df& point) const;
@@ -531,6 +536,9 @@ protected:
     // Draws the collected entries (depth-sorted when the scene sorts)
     // with the scissor set to the node's bounds on screen.
     void renderInsideBounds(video::IVideoDriver* driver, RenderList& entries);
+    // renderInsideBounds without drawing: what it does to the entries'
+    // state and the node's own.
+    void settleInsideBounds(RenderList& entries);
     // The render-list pass of a node that draws itself: refreshes a dirty
     // transform and tint, lists the node under batchKey when drawsSelf()
     // holds after that and its tint is not fully transparent, then collects

@@ -288,6 +288,19 @@ void CControlNode::render(video::IVideoDriver* driver, void*)
     renderInsideBounds(driver, entries);
 }
 
+void CControlNode::settleAsDrawn()
+{
+    if (!isChildrenClipped())
+        return;
+    RenderList entries;
+    if (m_templateInstance)
+        m_templateInstance->collectRenderList(entries);
+    const core::array<CBaseNode*>& children = getChildren();
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->collectRenderList(entries);
+    settleInsideBounds(entries);
+}
+
 bool CControlNode::hitTest(const core::vector2df& point)
 {
     return isVisible() && canBeHit() && m_templateInstance && m_templateInstance->hitNode(point) != nullptr;

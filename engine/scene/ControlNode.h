@@ -37,6 +37,7 @@ public:
 
     void collectRenderList(RenderList& list) override;
     void render(video::IVideoDriver* driver, void* reserved = nullptr) override;
+    void settleAsDrawn() override;
     // Hit where one of the template instance's nodes is hit.
     bool hitTest(const core::vector2df& point) override;
     // Applies the state to the template instance and the children and

@@ -721,6 +721,36 @@ void CSceneManager::renderAll(video::IVideoDriver* driver)
     m_renderList.set_used(0);
 }
 
+void CSceneManager::settleAll()
+{
+    if (isTransformDirty())
+        updateAbsoluteTransformation();
+    if (isTintDirty())
+        updateAbsoluteTintColor();
+    for (u32 i = 0; i < getChildCount(); ++i)
+        getChild(i)->collectRenderList(m_renderList);
+    if (m_depthSorting)
+        sortRenderList(m_renderList);
+    // As heldPictureEnd finds it on such a driver: no picture is shown.
+    if (m_backdrop)
+    {
+        CSceneNode* top = m_backdrop->getScene();
+        if (!top || top->getParent() != this)
+            releaseHeldPicture();
+        else
+            resumePausedScenes();
+    }
+    m_showedPicture = false;
+    for (u32 i = 0; i < m_renderList.size(); ++i)
+        m_renderList[i].node->settleAsDrawn();
+    m_renderList.set_used(0);
+}
+
+void CSceneManager::settleAsDrawn()
+{
+    settleAll();
+}
+
 // ---- the held picture under a backdrop ---------------------------------------
 
 void CSceneManager::holdPictureUnder(CBaseNode* backdrop)

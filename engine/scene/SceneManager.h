@@ -154,6 +154,13 @@ public:
     // Draws the whole tree: collects the children's entries, sorts them when
     // depth sorting is on, and renders them in list order.
     void renderAll(video::IVideoDriver* driver);
+    // What renderAll does to the tree's state on a driver without render
+    // targets, drawing nothing: the shown nodes' transforms and tints
+    // refreshed, the effects that start once shown started, a held
+    // picture whose backdrop went released.  For a program that plays
+    // without looking at the frames (the headless level runner).
+    void settleAll();
+    void settleAsDrawn() override;
 
     // As a child of a drawn node the manager is one entry that draws its
     // own tree.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/content/Dictionary.h"
 #include "engine/scene/EngineRegistry.h"
@@ -1784,7 +1785,7 @@ void GLevelOutlook::bringNativesHome(SDemand& demand, u32 wanted)
         }
         // One on its way takes nothing more; one waiting, everything that
         // stands on its way home.
-        CWay way;
+        CWay way = takeWay();
         if (!native->isRunning())
             addRouteOpenings(route(native->getPointId(), castlePoint()), way, 0);
         demand.ways.push_back(std::move(way));
@@ -1803,7 +1804,7 @@ void GLevelOutlook::freeLockedWorker(SDemand& demand)
             continue;
         if (worker->isFreed())
             return;
-        CWay way;
+        CWay way = takeWay();
         if (!worker->isRunning())
             addRouteOpenings(route(worker->getPointId(), castlePoint()), way, 0);
         demand.ways.push_back(std::move(way));
@@ -1817,7 +1818,7 @@ void GLevelOutlook::recruitWarriors(SDemand& demand, u32 wanted)
     if (!warriors)
         return;
     const u32 recruited = static_cast<u32>(std::max(warriors->getWarriorCount(), 0));
-    CWay way;
+    CWay way = takeWay();
     for (u32 next = 0; recruited + next < wanted && next < sizeof(kWarriorsToCome); ++next)
         way.push_back(SCost{&kWarriorsToCome[next], {0, 0, kWarriorFood}});
     demand.ways.push_back(std::move(way));
@@ -1860,7 +1861,9 @@ void GLevelOutlook::killEnemies(SDemand& demand)
         return;
     if (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand())
         return;
-    demand.ways.push_back(CWay{SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}}});
+    CWay way = takeWay();
+    way.push_back(SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}});
+    demand.ways.push_back(std::move(way));
     demand.needed = 1;
 }
 
@@ -1973,19 +1976,22 @@ void GLevelOutlook::reachEnemies(SDemand& demand)
         for (const GEnemyNode* enemy : enemies->getEnemies())
             if (enemy && !enemy->isDying() && (moreCome || enemyCanBeKilled(*enemy)))
                 comings.push_back(enemy->getNextPointId(graph));
-    std::vector<CWay> ways;
+    std::vector<CWay> ways = takeWays();
     for (s32 point : comings)
     {
         // Listed from the castle's end: every point after it, the enemy's
         // own among them.
         const core::array<s32>& way = route(point, castlePoint());
-        CWay openings;
+        CWay openings = takeWay();
         if (way.size() > 1)
             addRouteOpenings(way, openings, 0);
-        // A free road, or one whose objects nobody pays to open.
-        if (openings.empty())
-            return;
         ways.push_back(std::move(openings));
+        // A free road, or one whose objects nobody pays to open.
+        if (ways.back().empty())
+        {
+            giveBack(ways);
+            return;
+        }
     }
     demand.ways = std::move(ways);
     demand.needed = demand.ways.empty() ? 0 : 1;
@@ -2053,7 +2059,9 @@ void GLevelOutlook::build(SDemand& demand, s32 kind)
     SCost cost{&kBuildingsNamed[kind], {0, 0, 0}};
     for (int part : {kGold, kWood, kFood})
         cost.part[part] = partOf(config->*prices->first, part);
-    demand.ways.push_back(CWay{cost});
+    CWay way = takeWay();
+    way.push_back(cost);
+    demand.ways.push_back(std::move(way));
     demand.needed = 1;
 }
 
@@ -2069,7 +2077,8 @@ void GLevelOutlook::mendMainAltar(SDemand& demand)
     GMainAltarNode* altar = m_level.getMainAltar();
     if (!altar || !altar->isBroken())
         return;
-    CWay way{SCost{altar, {0, kAltarRepairWood, 0}}};
+    CWay way = takeWay();
+    way.push_back(SCost{altar, {0, kAltarRepairWood, 0}});
     addRouteOpenings(route(castlePoint(), altar->getPointId()), way, 0);
     demand.ways.push_back(std::move(way));
     demand.needed = 1;
@@ -2100,18 +2109,50 @@ void GLevelOutlook::finishObjects(SDemand& demand, bool (*counted)(const GObject
     demand.shutOut = open < demand.needed;
 }
 
-std::vector<GLevelOutlook::SDemand> GLevelOutlook::demands()
+GLevelOutlook::CWay GLevelOutlook::takeWay()
 {
-    std::vector<SDemand> all;
+    if (m_spareWays.empty())
+        return CWay();
+    CWay way = std::move(m_spareWays.back());
+    m_spareWays.pop_back();
+    return way;
+}
+
+std::vector<GLevelOutlook::CWay> GLevelOutlook::takeWays()
+{
+    if (m_spareWayLists.empty())
+        return std::vector<CWay>();
+    std::vector<CWay> ways = std::move(m_spareWayLists.back());
+    m_spareWayLists.pop_back();
+    return ways;
+}
+
+void GLevelOutlook::giveBack(std::vector<CWay>& ways)
+{
+    for (CWay& way : ways)
+    {
+        way.clear();
+        m_spareWays.push_back(std::move(way));
+    }
+    ways.clear();
+    m_spareWayLists.push_back(std::move(ways));
+}
+
+void GLevelOutlook::demands(std::vector<SDemand>& all)
+{
+    for (SDemand& old : all)
+        giveBack(old.ways);
+    all.clear();
     const GGraphMov* graph = m_level.getLevelGraph();
     const GLevelObjectives* objectives = graph ? graph->getObjectives() : nullptr;
     if (!objectives)
-        return all;
+        return;
     for (u32 i = 0; i < objectives->size(); ++i)
     {
         SDemand demand;
+        demand.ways = takeWays();
         demand.goal = (*objectives)[i];
-        const std::string type = demand.goal->getType();
+        const std::string_view type = demand.goal->getType();
         const s64 value = demand.goal->getValue();
         const u32 count = value > 0 ? static_cast<u32>(std::min<s64>(value, 1000)) : 0;
         if (type == "Obj_collect_food")
@@ -2189,7 +2230,6 @@ std::vector<GLevelOutlook::SDemand> GLevelOutlook::demands()
         all.push_back(std::move(demand));
     }
     driveOffDoorKeeper(all);
-    return all;
 }
 
 bool GLevelOutlook::warriorAtHandOrNoNeed() const
@@ -2390,7 +2430,10 @@ void GLevelOutlook::driveOffDoorKeeper(std::vector<SDemand>& all)
             continue;
         SDemand drive;
         drive.goal = demand.goal;
-        drive.ways.push_back(CWay{SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}}});
+        drive.ways = takeWays();
+        CWay way = takeWay();
+        way.push_back(SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}});
+        drive.ways.push_back(std::move(way));
         drive.needed = 1;
         all.push_back(std::move(drive));
         return;
@@ -2506,7 +2549,8 @@ GLevelOutlook::SSpending GLevelOutlook::spending(const std::vector<SDemand>& all
 u32 GLevelOutlook::stillNeeded(s32 resource)
 {
     const int part = partOfResource(resource);
-    const std::vector<SDemand> all = demands();
+    std::vector<SDemand> all;
+    demands(all);
     u32 hold = 0;
     for (const SDemand& demand : all)
         hold = std::max(hold, demand.hold[part]);
@@ -2527,7 +2571,8 @@ core::stringw GLevelOutlook::judge()
             outlook.m_judgedWood.clear();
         }
     } judging(*this);
-    std::vector<SDemand> all = demands();
+    std::vector<SDemand>& all = m_judgedDemands;
+    demands(all);
     for (SDemand& demand : all)
     {
         if (demand.noPlace)

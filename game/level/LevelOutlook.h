@@ -208,7 +208,16 @@ private:
     // warriors to train.
     bool warriorAtHandOrNoNeed() const;
 
-    std::vector<SDemand> demands();
+    // Fills `all` with the demands of the level's goals.  The ways of the
+    // demands it held before go to the spare room below, which the new
+    // ways are built in: the judge asks every frame.
+    void demands(std::vector<SDemand>& all);
+    // An empty way, and an empty list of ways, in room kept from earlier
+    // demands when there is some.
+    CWay takeWay();
+    std::vector<CWay> takeWays();
+    // Empties the ways into that room.
+    void giveBack(std::vector<CWay>& ways);
     SSpending spending(const std::vector<SDemand>& demands) const;
 
     // ---- what goals take ----
@@ -425,6 +434,11 @@ private:
     std::vector<ketra::s64> m_searchKey;
     // The shop each frame fills, its lists' room kept from frame to frame.
     SShop m_shop;
+    // The demands each frame's judgement weighs, and the room of the ways
+    // of earlier demands (see demands).
+    std::vector<SDemand> m_judgedDemands;
+    std::vector<CWay> m_spareWays;
+    std::vector<std::vector<CWay>> m_spareWayLists;
     // While judge weighs the level, which stands still meanwhile: the food
     // bound once weighed, which the weighing asks for again and again.
     bool m_judging = false;

@@ -682,7 +682,12 @@ bool GGameController::onRender(CEventSystemFlowRender*)
     // The first picture is drawn even when the focus went before it: the
     // window never stays blank until the player comes back to it.
     if ((m_renderEnabled || m_framesPresented == 0) && m_device && m_device->getVideoDriver())
-        renderFrame(m_device->getVideoDriver());
+    {
+        if (m_drawsFrames)
+            renderFrame(m_device->getVideoDriver());
+        else
+            settleFrame();
+    }
     return false;
 }
 
@@ -746,6 +751,16 @@ void GGameController::renderFrame(video::IVideoDriver* driver)
     driver->endScene();
     ++m_framesPresented;
     // The pictures held back for the first frame's sake are decoded now.
+    if (m_framesPresented == 1 && m_contentManager)
+        if (content::CImagePreloader* preloader = m_contentManager->getImagePreloader())
+            preloader->decodeLaterPictures();
+}
+
+void GGameController::settleFrame()
+{
+    if (m_sceneManager)
+        m_sceneManager->settleAll();
+    ++m_framesPresented;
     if (m_framesPresented == 1 && m_contentManager)
         if (content::CImagePreloader* preloader = m_contentManager->getImagePreloader())
             preloader->decodeLaterPictures();

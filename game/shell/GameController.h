@@ -170,6 +170,7 @@ public:
 
     // Draws one frame on the driver (the render event's work).
     void renderFrame(ketra::video::IVideoDriver* driver);
+    void settleFrame();
 
     void updateLayout();
     // Stores the layout and gives both scene managers its scale and position.
@@ -187,8 +188,12 @@ public:
     ketra::s32 getLevelIndex() const { return m_levelIndex; }
     void setLevelIndex(ketra::s32 index) { m_levelIndex = index; }
     bool isRenderEnabled() const { return m_renderEnabled; }
-    // Frames drawn and shown since the start.
+    // Frames drawn and shown since the start (settled ones among them).
     ketra::u32 getFramesPresented() const { return m_framesPresented; }
+    // Whether a frame is drawn, or only settled: the scenes' shown state
+    // brought up to date as drawing it would (CSceneManager::settleAll),
+    // for a program that never looks at the pictures.  Drawn by default.
+    void setDrawsFrames(bool draws) { m_drawsFrames = draws; }
     const SWindowLayout& getLayout() const { return m_layout; }
 
     // The splash pictures ("logos/Logos.xml") and the cartoon pictures
@@ -240,6 +245,7 @@ private:
     ketra::core::ref_ptr<GLogosConfig> m_logosConfig;
     ketra::core::ref_ptr<GLogosConfig> m_cartoonConfig;
     bool m_renderEnabled = true;
+    bool m_drawsFrames = true;
     bool m_checkPicture = false;
     ketra::core::stringw m_startFailure;
     bool m_opensFirstScene = true;

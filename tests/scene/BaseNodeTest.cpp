@@ -909,6 +909,65 @@ TEST(BaseNode, NodesMovedWithTheirParentAnswerFromTheNewTransform)
     EXPECT_EQ(position.z, 2.0f);
 }
 
+// A settled frame leaves every shown node where a drawn frame leaves it,
+// among them a node that moved by itself inside clipped nodes (which
+// collect their children only as they draw), and draws nothing.
+TEST(BaseNode, SettledFrameLeavesTheTreeAsADrawnOne)
+{
+    struct STree
+    {
+        core::ref_ptr<CSceneManager> manager;
+        std::vector<CBaseNode*> nodes;
+        std::vector<std::string> drawn;
+    };
+    const auto build = [](STree& tree) {
+        tree.manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
+        CBaseNode* parent = makeNode(nullptr, "parent");
+        tree.manager->addChild(core::adopt(parent).get()); // the manager takes it over
+        CBaseNode* clip = makeNode(parent, "clip");
+        CBaseNode* inner = makeNode(clip, "inner");
+        for (CBaseNode* clipping : {clip, inner})
+        {
+            clipping->setChildrenClipped(true);
+            clipping->setPosition(core::vector3df(10.0f, 20.0f, 0.0f));
+            clipping->setBounds(core::vector3df(50.0f, 40.0f, 0.0f));
+        }
+        auto* deep = new CDrawNode(inner, "deep", 0, &tree.drawn);
+        auto* beside = new CDrawNode(parent, "beside", 0, &tree.drawn);
+        tree.nodes = {parent, clip, inner, deep, beside};
+    };
+    STree drawn;
+    STree settled;
+    build(drawn);
+    build(settled);
+    auto driver = core::adopt(new CScissorDriver());
+    // The parent moves, then the deep node alone (which only the clipped
+    // nodes' drawing reaches, as they collect their children), then the
+    // parent again.
+    const struct
+    {
+        size_t node;
+        float x;
+        float y;
+    } moves[] = {{0, 100.0f, 50.0f}, {3, 3.0f, 4.0f}, {3, -7.5f, 12.0f}, {0, -20.0f, 7.5f}};
+    for (const auto& move : moves)
+    {
+        for (STree* tree : {&drawn, &settled})
+            tree->nodes[move.node]->setPosition(core::vector3df(move.x, move.y, move.node == 0 ? 1.0f : 0.0f));
+        drawn.manager->renderAll(driver.get());
+        settled.manager->settleAll();
+        for (size_t i = 0; i < drawn.nodes.size(); ++i)
+        {
+            const core::vector3df want = drawn.nodes[i]->getAbsolutePosition();
+            const core::vector3df got = settled.nodes[i]->getAbsolutePosition();
+            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z)
+                << drawn.nodes[i]->getName().getText().c_str() << " after the move to " << move.x;
+        }
+    }
+    EXPECT_EQ(drawn.drawn.size(), 2u * std::size(moves));
+    EXPECT_TRUE(settled.drawn.empty());
+}
+
 TEST(BaseNode, FindChildSearchesTheDepthsAsked)
 {
     // root -> a -> a1 -> x(deep), root -> b -> x(shallow); root -> c

@@ -191,7 +191,7 @@ scene::CBaseNode* largestPicture(scene::CBaseNode* node)
 
 // Brings the absolute transforms of the subtree up to date as a refresh of
 // the whole subtree would leave them, refreshing only the parts that moved
-// since they were last refreshed: the frame drawn after each step has
+// since they were last refreshed: the frame settled after each step has
 // refreshed what is shown, and a hidden part is refreshed, or owed, when
 // what it hangs from moves.  A list's rows, which it refreshes beside its
 // children, are refreshed whole.
@@ -306,6 +306,9 @@ core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, core::
     }
     auto controller = core::adopt(new GGameController());
     controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
+    // Nothing looks at the frames: each is only settled, which leaves the
+    // level as a drawn one would.
+    controller->setDrawsFrames(false);
     // The level is the first scene, opened below.
     controller->setOpensFirstScene(false);
     if (std::filesystem::is_directory(options.dataFolder))

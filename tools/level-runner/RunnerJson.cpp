@@ -6,37 +6,52 @@
 
 namespace game::runner
 {
+const std::vector<JsonValue> JsonValue::kNoItems;
+const std::vector<std::string> JsonValue::kNoKeys;
+
+JsonValue::SMembers& JsonValue::ownMembers()
+{
+    if (!m_members)
+        m_members = std::make_shared<SMembers>();
+    else if (m_members.use_count() > 1)
+        m_members = std::make_shared<SMembers>(*m_members);
+    return *m_members;
+}
+
 JsonValue& JsonValue::append(JsonValue value)
 {
-    m_items.push_back(std::move(value));
-    return m_items.back();
+    SMembers& members = ownMembers();
+    members.items.push_back(std::move(value));
+    return members.items.back();
 }
 
 JsonValue& JsonValue::set(const std::string& key, JsonValue value)
 {
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        if (m_keys[i] == key)
-            return m_items[i] = std::move(value);
-    m_keys.push_back(key);
-    m_items.push_back(std::move(value));
-    return m_items.back();
+    SMembers& members = ownMembers();
+    for (size_t i = 0; i < members.keys.size(); ++i)
+        if (members.keys[i] == key)
+            return members.items[i] = std::move(value);
+    members.keys.push_back(key);
+    members.items.push_back(std::move(value));
+    return members.items.back();
 }
 
 const JsonValue* JsonValue::find(const std::string& key) const
 {
     if (m_kind != Kind::Object)
         return nullptr;
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        if (m_keys[i] == key)
-            return &m_items[i];
+    const std::vector<std::string>& names = keys();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == key)
+            return &items()[i];
     return nullptr;
 }
 
 const JsonValue* JsonValue::at(size_t index) const
 {
-    if (m_kind != Kind::List || index >= m_items.size())
+    if (m_kind != Kind::List || index >= items().size())
         return nullptr;
-    return &m_items[index];
+    return &items()[index];
 }
 
 bool JsonValue::lookup(const std::string& path, JsonValue& out) const
@@ -126,8 +141,9 @@ void JsonValue::writeTo(std::string& out, bool pretty, int indent) const
     case Kind::Object:
     {
         const bool isObject = m_kind == Kind::Object;
+        const std::vector<JsonValue>& members = items();
         out += isObject ? '{' : '[';
-        for (size_t i = 0; i < m_items.size(); ++i)
+        for (size_t i = 0; i < members.size(); ++i)
         {
             if (i)
                 out += ',';
@@ -135,12 +151,12 @@ void JsonValue::writeTo(std::string& out, bool pretty, int indent) const
                 out += '\n' + pad;
             if (isObject)
             {
-                writeText(out, m_keys[i]);
+                writeText(out, keys()[i]);
                 out += pretty ? ": " : ":";
             }
-            m_items[i].writeTo(out, pretty, indent + 2);
+            members[i].writeTo(out, pretty, indent + 2);
         }
-        if (pretty && !m_items.empty())
+        if (pretty && !members.empty())
             out += '\n' + closePad;
         out += isObject ? '}' : ']';
         break;

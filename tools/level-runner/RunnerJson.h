@@ -8,7 +8,9 @@
 namespace game::runner
 {
 // A small JSON value for the runner's dump: null, bool, number, text, list
-// or object (keys kept in insertion order).
+// or object (keys kept in insertion order).  A copy of a list or an object
+// shares its members with the original until either of them is changed:
+// the players read the same parts of the dump again and again.
 class JsonValue
 {
 public:
@@ -37,14 +39,15 @@ public:
     bool asBool() const { return m_bool; }
     double asNumber() const { return m_number; }
     const std::string& asText() const { return m_text; }
-    size_t size() const { return m_kind == Kind::List ? m_items.size() : m_keys.size(); }
+    size_t size() const { return m_kind == Kind::List ? items().size() : keys().size(); }
 
-    // List: appends.  Object: sets (a new key goes last).
+    // List: appends.  Object: sets (a new key goes last).  The reference
+    // returned serves changes made before the value is next copied.
     JsonValue& append(JsonValue value);
     JsonValue& set(const std::string& key, JsonValue value);
 
     // An object's keys in insertion order.
-    const std::vector<std::string>& keys() const { return m_keys; }
+    const std::vector<std::string>& keys() const { return m_members ? m_members->keys : kNoKeys; }
     // The member or element, null when absent.
     const JsonValue* find(const std::string& key) const;
     const JsonValue* at(size_t index) const;
@@ -61,14 +64,26 @@ public:
     std::string plainText() const;
 
 private:
+    // A list's items, or an object's values and their keys.
+    struct SMembers
+    {
+        std::vector<JsonValue> items;
+        std::vector<std::string> keys;
+    };
+    static const std::vector<JsonValue> kNoItems;
+    static const std::vector<std::string> kNoKeys;
+
     explicit JsonValue(Kind kind) : m_kind(kind) {}
     void writeTo(std::string& out, bool pretty, int indent) const;
+    const std::vector<JsonValue>& items() const { return m_members ? m_members->items : kNoItems; }
+    // The members for a change: this value's own, copied first when a copy
+    // of it shares them.
+    SMembers& ownMembers();
 
     Kind m_kind = Kind::Null;
     bool m_bool = false;
     double m_number = 0;
     std::string m_text;
-    std::vector<JsonValue> m_items;
-    std::vector<std::string> m_keys;
+    std::shared_ptr<SMembers> m_members;
 };
 } // namespace game::runner

@@ -156,4 +156,21 @@ TEST(RunnerJson, WritesAndLooksUpPaths)
     EXPECT_FALSE(root.lookup("fields.1.name", out));
     EXPECT_FALSE(root.lookup("stock.wood", out));
 }
+
+// Copies share their members until a change: a change to either side,
+// at the top or through a list inside, leaves the other as it was.
+TEST(RunnerJson, CopiesStayApartWhenEitherChanges)
+{
+    JsonValue root = JsonValue::object();
+    root.set("fields", JsonValue::list()).append(1);
+    JsonValue copy = root;
+    JsonValue fields;
+    ASSERT_TRUE(copy.lookup("fields", fields));
+    fields.append(2);
+    copy.set("stock", 5);
+    root.set("fields", JsonValue::list()).append(3);
+    EXPECT_EQ(root.write(false), R"({"fields":[3]})");
+    EXPECT_EQ(copy.write(false), R"({"fields":[1],"stock":5})");
+    EXPECT_EQ(fields.write(false), "[1,2]");
+}
 } // namespace
