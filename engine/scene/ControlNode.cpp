@@ -275,16 +275,21 @@ void CControlNode::collectRenderList(RenderList& list)
     list.emplace_back(this, 0u, getAbsoluteTransformation()[14]);
 }
 
-void CControlNode::render(video::IVideoDriver* driver, void*)
+void CControlNode::collectClippedEntries(RenderList& entries)
 {
-    if (!isChildrenClipped() || !driver)
-        return;
-    RenderList entries;
     if (m_templateInstance)
         m_templateInstance->collectRenderList(entries);
     const core::array<CBaseNode*>& children = getChildren();
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->collectRenderList(entries);
+}
+
+void CControlNode::render(video::IVideoDriver* driver, void*)
+{
+    if (!isChildrenClipped() || !driver)
+        return;
+    RenderList entries;
+    collectClippedEntries(entries);
     renderInsideBounds(driver, entries);
 }
 
@@ -293,11 +298,7 @@ void CControlNode::settleAsDrawn()
     if (!isChildrenClipped())
         return;
     RenderList entries;
-    if (m_templateInstance)
-        m_templateInstance->collectRenderList(entries);
-    const core::array<CBaseNode*>& children = getChildren();
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->collectRenderList(entries);
+    collectClippedEntries(entries);
     settleInsideBounds(entries);
 }
 

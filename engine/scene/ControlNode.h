@@ -159,6 +159,9 @@ protected:
     void leaveSight(CBaseNode* witness) override;
 
 private:
+    // The template instance's and the children's entries, which a control
+    // that clips its children draws inside its bounds.
+    void collectClippedEntries(RenderList& entries);
     // Creates the unlisted template instance under this control.
     void createTemplateInstance();
     void releaseTemplateInstance();

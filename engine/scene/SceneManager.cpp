@@ -685,10 +685,8 @@ bool CSceneManager::routeEventUp(s32 mode, CEvent* event)
 
 // ---- drawing -------------------------------------------------------------------
 
-void CSceneManager::renderAll(video::IVideoDriver* driver)
+void CSceneManager::collectShownTree()
 {
-    if (!driver)
-        return;
     if (isTransformDirty())
         updateAbsoluteTransformation();
     if (isTintDirty())
@@ -697,6 +695,13 @@ void CSceneManager::renderAll(video::IVideoDriver* driver)
         getChild(i)->collectRenderList(m_renderList);
     if (m_depthSorting)
         sortRenderList(m_renderList);
+}
+
+void CSceneManager::renderAll(video::IVideoDriver* driver)
+{
+    if (!driver)
+        return;
+    collectShownTree();
     video::CQuadBatch2D* batch = driver->getQuadBatch();
     if (batch)
         batch->flush();
@@ -723,14 +728,7 @@ void CSceneManager::renderAll(video::IVideoDriver* driver)
 
 void CSceneManager::settleAll()
 {
-    if (isTransformDirty())
-        updateAbsoluteTransformation();
-    if (isTintDirty())
-        updateAbsoluteTintColor();
-    for (u32 i = 0; i < getChildCount(); ++i)
-        getChild(i)->collectRenderList(m_renderList);
-    if (m_depthSorting)
-        sortRenderList(m_renderList);
+    collectShownTree();
     // As heldPictureEnd finds it on such a driver: no picture is shown.
     if (m_backdrop)
     {

@@ -188,6 +188,11 @@ public:
     void setPictureClearColor(video::SColor color) { m_pictureClearColor = color; }
 
 private:
+    // The tree's transforms and tints brought up to date and its shown
+    // nodes' entries collected into the render list, sorted by depth when
+    // sorting is on: the common start of renderAll and settleAll.
+    void collectShownTree();
+
     // The index of the backdrop in the render list when the picture may
     // stand for the entries up to it, else -1.
     s32 heldPictureEnd(const video::IVideoDriver* driver);
