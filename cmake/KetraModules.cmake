@@ -317,9 +317,10 @@ endfunction()
 # KETRA_TEST_SHARD tests), so they must not lean on a fresh process: each
 # test leaves the process-wide state (registries, environment, current
 # folder) as it found it.  The CTest tests carry the folder's name as a
-# label.  ONE_AT_A_TIME runs the folder's tests one after another, beside the
-# other folders' tests (suites of one program that share folders of saved
-# players; each test starts an X server of its own).  TIMEOUT (seconds, 120
+# label.  WAITING marks a folder whose tests mostly wait for what a program
+# they start shows (each starts an X server of its own, and every test its
+# own folders of saved players): the test command runs them beside the busy
+# tests, in slots of their own (cmake/KetraSuiteTests.cmake).  TIMEOUT (seconds, 120
 # by default) is each test's budget of processor time: a process is stopped
 # once it (or a process it starts) has used the budgets of all its tests,
 # and a test whose processes all stay idle for five minutes is stopped as
@@ -375,7 +376,7 @@ function(ketra_test_code target)
 endfunction()
 
 function(ketra_test_folder name dir)
-  cmake_parse_arguments(ARG "ONE_AT_A_TIME" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WAITING" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -409,8 +410,8 @@ function(ketra_test_folder name dir)
     set(BUDGET ${ARG_TIMEOUT})
     set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(LABELS [==[${name};${ARG_LABELS}]==])
-    set(ONE_AT_A_TIME ${ARG_ONE_AT_A_TIME})
-    set(LOCK_NAME [==[test_${name}]==])
+    set(WAITING ${ARG_WAITING})
+    set(PROGRAM_NAME [==[test_${name}]==])
     set(SHARD_SIZE ${KETRA_TEST_SHARD})
     set(OWN_PROCESS [==[${KETRA_OWN_PROCESS_SUITES}]==])
     set(CPU_RECORD [==[${KETRA_CPU_RECORD}]==])

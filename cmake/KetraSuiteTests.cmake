@@ -11,7 +11,7 @@
 #
 # Expects TEST_EXECUTABLE, BUDGET_SCRIPT, BUDGET (seconds of processor time
 # for each test of a part: a part of N tests gets N times as much),
-# WORKING_DIR, LABELS, ONE_AT_A_TIME (with LOCK_NAME), SHARD_SIZE,
+# WORKING_DIR, LABELS, WAITING, PROGRAM_NAME, SHARD_SIZE,
 # OWN_PROCESS (suites whose tests still need a process each), CPU_RECORD (the file where each test's
 # processor time is written when it ends) and CTEST_FILE.
 
@@ -51,12 +51,15 @@ function(ketra_write_suite_tests)
   endforeach()
 
   set(out "")
-  # Tests run one at a time hold the program's lock: they still run beside
-  # the tests of other programs.  Their cost puts them first in CTest's
-  # queue, so their chain starts with the run instead of trailing it.
-  set(serial_text "")
-  if(ONE_AT_A_TIME)
-    set(serial_text " RESOURCE_LOCK [==[${LOCK_NAME}]==] COST 1000")
+  # Each test takes one slot of a resource of the test command's (given to
+  # CTest in a resource file; a run without one ignores them): a processor's,
+  # or, for a program whose tests mostly wait for the game's pictures, a
+  # player's, so that those waits run beside as many busy tests as there are
+  # processors.  Their cost puts the waiting tests first in CTest's queue, so
+  # their chain starts with the run instead of trailing it.
+  set(slot_text " RESOURCE_GROUPS processors:1")
+  if(WAITING)
+    set(slot_text " RESOURCE_GROUPS players:1 COST 1000")
   endif()
   # Adds one CTest test that runs the tests `filter` names (`held` of them).
   macro(ketra_add_suite_test name filter held)
@@ -68,7 +71,7 @@ function(ketra_write_suite_tests)
     math(EXPR wall "${budget} * 30")
     string(APPEND out
       "add_test([==[${name}]==] sh [==[${BUDGET_SCRIPT}]==] ${budget} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${serial_text}\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${slot_text}\n"
       "  ENVIRONMENT [==[KETRA_CPU_RECORD=${CPU_RECORD};KETRA_CPU_RECORD_NAME=${name}]==])\n")
   endmacro()
   # The small suites gathered so far for one start: their names, their
@@ -97,7 +100,7 @@ function(ketra_write_suite_tests)
   # that getDevice makes once, the players' folders it reads): each keeps a
   # start of its own.
   set(grouped TRUE)
-  if(LOCK_NAME STREQUAL "test_game_shell")
+  if(PROGRAM_NAME STREQUAL "test_game_shell")
     set(grouped FALSE)
   endif()
   foreach(suite IN LISTS suites)
@@ -113,9 +116,10 @@ function(ketra_write_suite_tests)
       set(size ${count})
     endif()
     # A suite that fits in one start joins the small suites before it;
-    # those run one at a time (each start of the game its own) keep a start
-    # each, as do those that need a fresh process or leave one changed.
-    if(grouped AND count LESS size AND NOT ONE_AT_A_TIME AND NOT suite IN_LIST alone)
+    # waiting ones (each start of the game its own) keep a start each, so
+    # that they wait side by side, as do those that need a fresh process or
+    # leave one changed.
+    if(grouped AND count LESS size AND NOT WAITING AND NOT suite IN_LIST alone)
       math(EXPR together "${group_held} + ${count}")
       if(together GREATER size)
         ketra_add_group()

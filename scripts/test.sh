@@ -171,8 +171,8 @@ shipped_part() {
 }
 
 # The shipped build's part runs beside the sanitizer tests, at a lower
-# priority: it takes the processor the player-like tests leave idle while
-# they run one at a time, and its output follows theirs.  Each part counts
+# priority: it takes the processor time the player-like tests leave idle
+# while they wait, and its output follows theirs.  Each part counts
 # its own processor time (a subshell's finished children), so neither
 # counts the other's.
 # KETRA_JOBS=N is the whole run's share of the machine: the two parts
@@ -190,6 +190,17 @@ if [ -n "${KETRA_JOBS:-}" ] && [ "$SHIPPED_TESTS" = 1 ]; then
     SHIPPED_BESIDE=0
   fi
 fi
+# The sanitizer tests' slots (cmake/KetraSuiteTests.cmake): a processor's
+# for each busy test, TEST_JOBS of them; the player-like tests, which mostly
+# wait for the game's pictures (a fifth to a third of a processor each),
+# take slots of their own beside them, at least two, so that on a small
+# machine their waits neither hold a processor's slot nor each other up.
+PLAYER_SLOTS=$(( TEST_JOBS > 2 ? TEST_JOBS : 2 ))
+cat >"$BUILD/test-slots.json" <<SLOTS
+{ "version": { "major": 1, "minor": 0 },
+  "local": [ { "processors": [ { "id": "0", "slots": $TEST_JOBS } ],
+               "players": [ { "id": "0", "slots": $PLAYER_SLOTS } ] } ] }
+SLOTS
 SHIPPED_CPU=0
 SHIPPED_SECONDS=0
 EXPLORE_CPU=0
@@ -210,7 +221,8 @@ fi
 (
   CPU_OF=$BASHPID
   ctest_status=0
-  ctest --output-on-failure -j "$TEST_JOBS" --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || ctest_status=$?
+  ctest --output-on-failure -j $(( TEST_JOBS + PLAYER_SLOTS )) --resource-spec-file "$BUILD/test-slots.json" \
+    --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || ctest_status=$?
   echo "$ctest_status $(children_cpu)" >"$BUILD/ctest-result.txt"
 )
 if [ "$SHIPPED_TESTS" = 1 ] && [ "$SHIPPED_BESIDE" = 0 ]; then

@@ -35,12 +35,13 @@ protected:
     void SetUp() override { setUpPlayer("player_shots"); }
 
     // A player who has seen the cartoon and won levels 1 to `open` - 1 with
-    // gold; level `open` is open.
+    // gold; level `open` is open.  Made in a folder named after `home`: the
+    // suites of this fixture run side by side.
     void savePlayerAt(const fs::path& home, int open)
     {
         CGameDriver::SOptions options;
         options.dataDir = m_data;
-        options.name = "middle-level-player-maker";
+        options.name = "middle-level-player-maker-" + home.filename().string();
         options.openGL = false;
         fs::path made;
         {

@@ -210,12 +210,14 @@ protected:
         m_home = fs::current_path() / (std::string("notices_home_") + c.name);
         m_output = fs::current_path() / (std::string("notices_") + c.name + "_output.txt");
         // A player who has seen the cartoon (Play leads to the map), saved
-        // once for all the cases; each case plays on a copy of its own.
+        // once for all the cases a start of the program runs; each case
+        // plays on a copy of its own.  The parts of the suite run side by
+        // side: each saves into folders named after its first case.
         static fs::path saved;
         if (saved.empty())
         {
-            const fs::path made = fs::current_path() / "notices_player";
-            savePlayer(m_data, made, "notices-maker", u"Robin", true);
+            const fs::path made = fs::current_path() / (std::string("notices_player_") + c.name);
+            savePlayer(m_data, made, std::string("notices-maker-") + c.name, u"Robin", true);
             if (this->HasFatalFailure())
                 return;
             saved = made;
