@@ -27,9 +27,11 @@ namespace game::runner
 namespace childheap
 {
 // The region is reserved whole and opened for writing a step at a time.
+#if KETRA_OWN_CHILD_HEAP
 constexpr size_t kReserve = size_t{64} << 30;
-constexpr size_t kOpenStep = size_t{32} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
+#endif
+constexpr size_t kOpenStep = size_t{32} << 20;
 // Each block starts with a header of this size, which keeps the memory
 // handed out aligned as the general allocator aligns it.
 constexpr size_t kHeader = 16;

@@ -141,6 +141,9 @@ private:
         // The players read the level many times between their moves and
         // change it only through the runner.
         options.keepLookups = true;
+        // Every line plays as in a process of its own, whatever the process
+        // played before this session.
+        options.freshGame = true;
         return options;
     }
 

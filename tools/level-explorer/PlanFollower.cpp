@@ -68,17 +68,38 @@ void callOffParkedWorkers(CSession& session, const std::vector<SCommand>& comman
 
 // The opening's building bought with `button` ("mill_build") still stands
 // at the point, or its order is still under way there: the place is neither
-// free nor taken by a building of another kind.
+// free nor taken by a building of another kind, standing or ordered (the
+// opening may have pulled its building down and ordered another there).
 bool standsFor(const CSession& session, int point, const std::string& button)
 {
     if (!freePlaceAt(session, point).empty())
         return false;
-    JsonValue building;
-    if (!buildingAt(session, point, building))
-        return true;
     const std::string entry = button.substr(0, button.size() - std::string("_build").size());
-    const int kind = static_cast<int>(building.find("kind")->asNumber());
-    return kind >= 0 && kind < static_cast<int>(std::size(kBuildingKinds)) && entry == kBuildingKinds[kind];
+    const auto ofKind = [&entry](double kind) {
+        return kind >= 0 && kind < static_cast<double>(std::size(kBuildingKinds)) &&
+               entry == kBuildingKinds[static_cast<size_t>(kind)];
+    };
+    JsonValue building;
+    if (buildingAt(session, point, building))
+        return ofKind(building.find("kind")->asNumber());
+    // Not put up yet: the order waiting at the castle or its builder on the
+    // way names the kind.
+    for (const char* list : {"orders", "walkers"})
+    {
+        const JsonValue jobs = session.value(list);
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            const JsonValue& job = *jobs.at(i);
+            const JsonValue* target = job.find("target");
+            const JsonValue* kind = job.find("kind");
+            const JsonValue* work = job.find("job");
+            if (work && work->asText() != "building")
+                continue;
+            if (target && kind && pointOf(target->asText()) == point)
+                return ofKind(kind->asNumber());
+        }
+    }
+    return true;
 }
 } // namespace
 

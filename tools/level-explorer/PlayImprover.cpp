@@ -377,6 +377,7 @@ int improveLevel(const SRunnerOptions& options, const SImproveOptions& improve, 
     player.level = level;
     player.player = true;
     player.keepLookups = true;
+    player.freshGame = true;
     CLevelRunner runner(player);
     std::string error;
     if (!runner.start(error))

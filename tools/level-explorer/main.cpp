@@ -528,6 +528,8 @@ int main(int argc, char** argv)
     game::runner::SExploreOptions options;
     // Units and buildings get their looks, as in the game.
     options.runner.templateFile = "scenes/TemplateCollection.kscn";
+    // Every level plays as the first in a process of its own would.
+    options.runner.freshGame = true;
     std::string plays;
     std::string only;
     std::vector<int> levels;

@@ -217,6 +217,31 @@ TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(replayed[0], sample[1]);
 }
+
+// Sessions opened one after the other in one process (the explorer's
+// levels, its improver's and its search's runners) each play as the first in
+// a process of its own: level 3's sun cloud, the first cloud the level
+// makes, comes out at the same time with the same name and state when
+// another session has made one before.
+TEST_F(LevelExplorerTest, ASessionPlaysAsTheFirstInItsProcess)
+{
+    game::runner::SRunnerOptions options;
+    options.dataFolder = game::test::kSourceData.string();
+    options.level = 3;
+    const auto play = [&options] {
+        game::runner::CSession session(options);
+        std::string error;
+        EXPECT_TRUE(session.open(error)) << error;
+        for (const char* line : {"click 2", "wait 30000 pickups.0.visible == true", "click 4",
+                                 "wait 60000 objects.1.active == false", "press 5artefact",
+                                 "wait 60000 clouds.0.flying == true", "tick 3000"})
+            EXPECT_TRUE(session.act(line)) << line;
+        return std::to_string(session.time()) + session.value("clouds").write();
+    };
+    const std::string first = play();
+    ASSERT_NE(first.find("\"name\": \"weather0\""), std::string::npos) << first;
+    EXPECT_EQ(play(), first);
+}
 // Random openings that the careful patient player wins only by keeping what
 // the open goals still take, where nothing renews it: on level 30 no box
 // paid from the den's food, the lumber camp pulled down for its price once
