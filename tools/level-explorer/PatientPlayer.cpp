@@ -753,8 +753,10 @@ void CPatientPlayer::openObjects()
             m_spentSwitches.count(object.find("name")->asText()))
             continue;
         // The direct player's order waits at the castle for the next
-        // worker home.
-        if ((s.number("workersAtHome") < 1 && !m_direct.on) ||
+        // worker home, and so does the careful player's for an object on
+        // the way to a goal's field: a worker kept out by the harvests of
+        // a stock that still grows would never be home to take it.
+        if ((s.number("workersAtHome") < 1 && !m_direct.on && !way.count(i)) ||
             !due("object " + std::to_string(i), m_direct.on ? 2000 : 8000))
             continue;
         if (m_careful && spendsWhatGoalsTake(object))
