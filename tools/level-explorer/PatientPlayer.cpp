@@ -849,9 +849,9 @@ void CPatientPlayer::dropSpareOrders()
     const JsonValue orders = s.value("orders");
     if (orders.size() == 0)
         return;
-    // Harvests and an object's crew are no building orders.
+    // Harvests, pickups and an object's crew are no building orders.
     std::set<std::string> notBuildings;
-    for (const char* list : {"fields", "objects"})
+    for (const char* list : {"fields", "objects", "pickups"})
     {
         const JsonValue entries = s.value(list);
         for (size_t i = 0; i < entries.size(); ++i)
