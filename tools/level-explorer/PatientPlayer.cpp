@@ -870,8 +870,17 @@ void CPatientPlayer::dropSpareOrders()
     for (size_t i = 0; i < orders.size(); ++i)
         farms += orders.at(i)->find("kind")->asNumber() == 0 &&
                  !notBuildings.count(orders.at(i)->find("target")->asText());
+    // What comes back goes to a building this player means to put up and
+    // has not ordered yet.
     const std::vector<std::string> missing = missingBuildings();
-    const bool placeWanted = !missing.empty() && !freePlace(s);
+    std::set<int> ordered;
+    for (const JsonValue* list : {&orders, &walkers})
+        for (size_t i = 0; i < list->size(); ++i)
+            if (!notBuildings.count(list->at(i)->find("target")->asText()))
+                ordered.insert(static_cast<int>(list->at(i)->find("kind")->asNumber()));
+    if (std::all_of(missing.begin(), missing.end(), [&](const std::string& entry) { return ordered.count(kindOf(entry)); }))
+        return;
+    const bool placeWanted = !freePlace(s);
     const JsonValue menu = s.value("hud.menu");
     for (size_t i = orders.size(); i-- > 0;)
     {

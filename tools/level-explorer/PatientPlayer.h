@@ -157,8 +157,9 @@ private:
     // started it) that serves no goal (a building this player does not mean
     // to put up, a farm behind another one) is dropped with right clicks,
     // the queue's later orders with it, which gives back its price and its
-    // build place: where a goal waits on a stock its price holds, or a
-    // building this player means to put up has no free place.
+    // build place, while a building this player means to put up is not yet
+    // ordered: where a goal waits on a stock that price holds, or no build
+    // place is free.
     void dropSpareOrders();
 
     // The map objects that stand on the roads from the castle to a field
