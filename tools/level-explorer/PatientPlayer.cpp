@@ -868,8 +868,8 @@ void CPatientPlayer::dropSpareOrders()
         farms += walkers.at(i)->find("job")->asText() == "building" && walkers.at(i)->find("kind")->asNumber() == 0 &&
                  !notBuildings.count(walkers.at(i)->find("target")->asText());
     for (size_t i = 0; i < orders.size(); ++i)
-        farms += orders.at(i)->find("kind")->asNumber() == 0 &&
-                 !notBuildings.count(orders.at(i)->find("target")->asText());
+        farms +=
+            orders.at(i)->find("kind")->asNumber() == 0 && !notBuildings.count(orders.at(i)->find("target")->asText());
     // What comes back goes to a building this player means to put up and
     // has not ordered yet.
     const std::vector<std::string> missing = missingBuildings();
@@ -878,7 +878,8 @@ void CPatientPlayer::dropSpareOrders()
         for (size_t i = 0; i < list->size(); ++i)
             if (!notBuildings.count(list->at(i)->find("target")->asText()))
                 ordered.insert(static_cast<int>(list->at(i)->find("kind")->asNumber()));
-    if (std::all_of(missing.begin(), missing.end(), [&](const std::string& entry) { return ordered.count(kindOf(entry)); }))
+    if (std::all_of(missing.begin(), missing.end(),
+                    [&](const std::string& entry) { return ordered.count(kindOf(entry)); }))
         return;
     const bool placeWanted = !freePlace(s);
     const JsonValue menu = s.value("hud.menu");
