@@ -62,7 +62,10 @@ void CPatientPlayer::look()
         mendAltar();
     buildFood();
     if (m_careful)
+    {
+        dropSpareOrders();
         dropHarvestsBeforeMill();
+    }
     mendAltar();
     castSpells();
     weather();
@@ -750,8 +753,10 @@ void CPatientPlayer::openObjects()
             m_spentSwitches.count(object.find("name")->asText()))
             continue;
         // The direct player's order waits at the castle for the next
-        // worker home.
-        if ((s.number("workersAtHome") < 1 && !m_direct.on) ||
+        // worker home, and so does the careful player's for an object on
+        // the way to a goal's field: a worker kept out by the harvests of
+        // a stock that still grows would never be home to take it.
+        if ((s.number("workersAtHome") < 1 && !m_direct.on && !way.count(i)) ||
             !due("object " + std::to_string(i), m_direct.on ? 2000 : 8000))
             continue;
         if (m_careful && spendsWhatGoalsTake(object))
@@ -834,6 +839,76 @@ void CPatientPlayer::callOffShortCrews()
     // A second press sends a switch's worker home.
     s.act((heldSwitch ? "press_object " : "cancel_object ") + std::to_string(index));
     m_crewWaitingSince = -1;
+}
+
+void CPatientPlayer::dropSpareOrders()
+{
+    CSession& s = m_session;
+    if (!due("spare orders", 5000))
+        return;
+    const JsonValue orders = s.value("orders");
+    if (orders.size() == 0)
+        return;
+    // Harvests, pickups and an object's crew are no building orders.
+    std::set<std::string> notBuildings;
+    for (const char* list : {"fields", "objects", "pickups"})
+    {
+        const JsonValue entries = s.value(list);
+        for (size_t i = 0; i < entries.size(); ++i)
+            notBuildings.insert(entries.at(i)->find("name")->asText());
+    }
+    // The farms standing or on their way, each brings one worker: the
+    // first is worth its price.
+    size_t farms = 0;
+    const JsonValue buildings = s.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+        farms += !buildings.at(i)->find("buildPlace")->asBool() && buildings.at(i)->find("kind")->asNumber() == 0;
+    const JsonValue walkers = s.value("walkers");
+    for (size_t i = 0; i < walkers.size(); ++i)
+        farms += walkers.at(i)->find("job")->asText() == "building" && walkers.at(i)->find("kind")->asNumber() == 0 &&
+                 !notBuildings.count(walkers.at(i)->find("target")->asText());
+    for (size_t i = 0; i < orders.size(); ++i)
+        farms +=
+            orders.at(i)->find("kind")->asNumber() == 0 && !notBuildings.count(orders.at(i)->find("target")->asText());
+    // What comes back goes to a building this player means to put up and
+    // has not ordered yet.
+    const std::vector<std::string> missing = missingBuildings();
+    std::set<int> ordered;
+    for (const JsonValue* list : {&orders, &walkers})
+        for (size_t i = 0; i < list->size(); ++i)
+            if (!notBuildings.count(list->at(i)->find("target")->asText()))
+                ordered.insert(static_cast<int>(list->at(i)->find("kind")->asNumber()));
+    if (std::all_of(missing.begin(), missing.end(),
+                    [&](const std::string& entry) { return ordered.count(kindOf(entry)); }))
+        return;
+    const bool placeWanted = !freePlace(s);
+    const JsonValue menu = s.value("hud.menu");
+    for (size_t i = orders.size(); i-- > 0;)
+    {
+        const JsonValue& order = *orders.at(i);
+        const int kind = static_cast<int>(order.find("kind")->asNumber());
+        if (notBuildings.count(order.find("target")->asText()) || kind < 0 || kind > 8 || kind == 4)
+            continue;
+        const std::string entry = kBuildingKinds[kind];
+        const bool serves = kind == 0 ? farms < 2
+                                      : m_goalBuildings.count(entry) ||
+                                            std::find(missing.begin(), missing.end(), entry) != missing.end();
+        if (kind == 0)
+            --farms;
+        double price[3];
+        if (serves || !menuPrice(menu, entry.c_str(), false, price))
+            continue;
+        bool needed = placeWanted;
+        for (const auto& [type, stock] : {std::pair{0, "food"}, std::pair{1, "wood"}, std::pair{2, "gold"}})
+            needed = needed || (price[type] > 0 && goalWaitsOn(stock));
+        if (!needed)
+            continue;
+        for (size_t left = orders.size(); left > i; --left)
+            s.act("rclick");
+        // What was dropped behind it is ordered again.
+        m_next["build"] = s.time();
+        return;
+    }
 }
 
 void CPatientPlayer::dropHarvestsBeforeMill()

@@ -153,6 +153,15 @@ private:
     // the mill is ordered again at once.
     void dropHarvestsBeforeMill();
 
+    // A building order still waiting in the castle's queue (no worker has
+    // started it) that serves no goal (a building this player does not mean
+    // to put up, a farm behind another one) is dropped with right clicks,
+    // the queue's later orders with it, which gives back its price and its
+    // build place, while a building this player means to put up is not yet
+    // ordered: where a goal waits on a stock that price holds, or no build
+    // place is free.
+    void dropSpareOrders();
+
     // The map objects that stand on the roads from the castle to a field
     // whose stock a goal waits on, which still bears and refused a worker:
     // a careful player whose goal's stock has stopped growing opens these

@@ -316,6 +316,21 @@ TEST_F(LevelExplorerTest, TheCarefulPlayerKeepsEveryLoadItsGoalStillNeeds)
         expectTheCarefulPlayerWins(opening, level);
 }
 
+// Random openings whose stock goes where no goal takes it: on level 15 farms
+// were ordered on both build places while the only worker pushed the stone
+// block, which takes three, alone; the careful player drops the later farm,
+// still queued, for its wood (a goal counts wood) and its place, where the
+// lumber camp goes once the worker is called off the block, and the farm
+// left, upgraded, brings the crew (45015001).  On level 48 the one worker
+// harvests the home fields round after round while the grove the wood goal
+// waits on lies past the rockfall: the rockfall is ordered all the same,
+// and he takes it when he is next home (45048005).
+TEST_F(LevelExplorerTest, TheCarefulPlayerTakesBackWhatTheGoalsWaitOn)
+{
+    for (const auto& [opening, level] : {std::pair{"random 45015001", "15"}, std::pair{"random 45048005", "48"}})
+        expectTheCarefulPlayerWins(opening, level);
+}
+
 // The improver starts from the level's fastest play and keeps a change only
 // where the line wins sooner: a pause of 20 s after the first press (the
 // start and its dialog are left as they are) is left out, and the line
