@@ -1028,14 +1028,33 @@ u32 GLevelOutlook::purchaseOf(SShop& shop, const void* thing, const u32 price[3]
     return at < 32 ? 1u << at : 0u;
 }
 
-u32 GLevelOutlook::wayPurchases(SShop& shop, const core::array<s32>& to, const std::vector<const void*>& paidByGoals) const
+u32 GLevelOutlook::wayPurchases(SShop& shop, const core::array<s32>& to, const std::vector<const void*>& paidByGoals,
+                                const SSpending* spent) const
 {
     CWay way;
     addRouteOpenings(to, way, 0);
     u32 opens = 0;
     for (const SCost& cost : way)
-        opens |= purchaseOf(shop, cost.thing, cost.part, among(paidByGoals, cost.thing));
+    {
+        const u32 bit = purchaseOf(shop, cost.thing, cost.part, among(paidByGoals, cost.thing));
+        if (spent && among(spent->certain, cost.thing))
+            payWhenBought(shop, bit, cost.part);
+        opens |= bit;
+    }
     return opens;
+}
+
+void GLevelOutlook::payWhenBought(SShop& shop, u32 bit, const u32 price[3])
+{
+    if (bit == 0 || (shop.required & bit) != 0)
+        return;
+    shop.required |= bit;
+    SPurchase& bought = shop.purchases[static_cast<size_t>(std::countr_zero(bit))];
+    for (int part : {kGold, kWood, kFood})
+    {
+        bought.price[part] = price[part];
+        shop.paidEarly[part] += price[part];
+    }
 }
 
 void GLevelOutlook::lockedAltars(SShop& shop, const std::vector<const void*>& paidByGoals)
@@ -1119,7 +1138,9 @@ bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all, const
         SPatch patch;
         patch.part = part;
         patch.harvests = 3 - std::max(field->getStage(), 0);
-        patch.opens = wayPurchases(shop, to, paidByGoals);
+        // An object the goals open anyway and the patch lies behind is paid
+        // before its harvests come in, not out of what they bring.
+        patch.opens = wayPurchases(shop, to, paidByGoals, &spent);
         for (const SCost& cost : door)
             patch.opens |= purchaseOf(shop, cost.thing, cost.part, false);
         patch.crew = workersOnRoute(to);
@@ -1156,15 +1177,8 @@ bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all, const
             return false;
         SPurchase& bought = shop.purchases[static_cast<size_t>(std::countr_zero(bit))];
         bought.after |= way;
-        if (among(spent.certain, cover) && (shop.required & bit) == 0)
-        {
-            shop.required |= bit;
-            for (int each : {kGold, kWood, kFood})
-            {
-                bought.price[each] = cost.part[each];
-                shop.paidEarly[each] += cost.part[each];
-            }
-        }
+        if (among(spent.certain, cover))
+            payWhenBought(shop, bit, cost.part);
         bought.price[part] -= 1;
         shop.base[part] -= 1;
     }
@@ -1369,13 +1383,19 @@ core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, con
     if (key == m_searched)
         return m_searchVerdict;
     m_searched.swap(key);
-    m_searchVerdict = searchPurchases(all, spent, shop, hold, spend);
+    // Each order of the purchases weighed apart first; where that takes too
+    // many stocks, orders that reach the same purchases merged.
+    bool gaveUp = false;
+    m_searchVerdict = searchPurchases(all, spent, shop, hold, spend, true, gaveUp);
+    if (gaveUp)
+        m_searchVerdict = searchPurchases(all, spent, shop, hold, spend, false, gaveUp);
     return m_searchVerdict;
 }
 
 core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, const SSpending& spent, const SShop& shop,
-                                             const s64 hold[3], const s64 spend[3]) const
+                                             const s64 hold[3], const s64 spend[3], bool apart, bool& gaveUp) const
 {
+    gaveUp = false;
     // Purchases are made one after another, and between two of them the
     // player harvests at the loads the purchases made so far give.  A state
     // is the purchases made and the goals of holding already met; for each
@@ -1385,8 +1405,11 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
     // bought later.  A goal met by holding is met at one moment, after which
     // its stock is free for the others; what the goals spend comes out of
     // what is left once every such goal has been met.  Where two sequences
-    // reach the same state, each count keeps the better stock of either, so
-    // the weighing stays an upper bound of what the player can reach.
+    // reach the same state, `apart` keeps the stocks of each unless one holds
+    // as much of every part at every count as the other: the food one order
+    // brings in then never pays for what only the wood of another paid.
+    // Merged, each count keeps the better stock of either.  Either way the
+    // weighing stays an upper bound of what the player can reach.
     constexpr s64 kNone = std::numeric_limits<s64>::min() / 4;
     const size_t count = size_t{1} << shop.purchases.size();
     // The parts a goal asks the store to hold beyond what it holds now.
@@ -1428,28 +1451,72 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
     const auto offsetOf = [&](u32 chosen, int part) {
         return part == kGold ? size_t{0} : part == kWood ? size_t{1} : size_t{2} + choices[chosen].harvests[kWood];
     };
-    // Past this many stocks weighed at once the search gives up: the level
-    // is then not told lost.
+    // Past this many stocks weighed at once the search gives up (`gaveUp`):
+    // the level is then not told lost.
     constexpr size_t kMostStocks = size_t{1} << 22;
+    // A state's stocks, each set in the pool behind the place of the state's
+    // next set (-1 after the last).
     std::vector<s64> pool;
     std::vector<s32> at(count * holdMasks, -1);
-    const auto stateOf = [&](u32 chosen, u32 met) -> s64* {
-        s32& index = at[chosen * holdMasks + met];
-        if (index < 0)
+    const auto nextOf = [&](s32 index) -> s64& { return pool[static_cast<size_t>(index)]; };
+    const auto stocksAt = [&](s32 index) { return pool.data() + index + 1; };
+    std::vector<s32> kept;
+    // Sets of stocks kept apart: one that another of the state holds as
+    // much of everything is left out, and those it holds as much of are
+    // dropped.  Merged: one set, the best of each.
+    const auto addStocks = [&](u32 chosen, u32 met, const s64* stocks) {
+        const size_t w = width(chosen);
+        s32& first = at[chosen * holdMasks + met];
+        const auto covers = [w](const s64* a, const s64* b) {
+            for (size_t i = 0; i < w; ++i)
+                if (a[i] < b[i])
+                    return false;
+            return true;
+        };
+        if (!apart && first >= 0)
         {
-            if (pool.size() + width(chosen) > kMostStocks)
-                return nullptr;
-            index = static_cast<s32>(pool.size());
-            pool.resize(pool.size() + width(chosen), kNone);
+            s64* into = stocksAt(first);
+            for (size_t i = 0; i < w; ++i)
+                into[i] = std::max(into[i], stocks[i]);
+            return true;
         }
-        return pool.data() + index;
+        for (s32 index = first; index >= 0; index = static_cast<s32>(nextOf(index)))
+            if (covers(stocksAt(index), stocks))
+                return true;
+        // The first set dropped gives its place; the others leave the chain.
+        s32 place = -1;
+        kept.clear();
+        for (s32 index = first; index >= 0; index = static_cast<s32>(nextOf(index)))
+        {
+            if (!covers(stocks, stocksAt(index)))
+                kept.push_back(index);
+            else if (place < 0)
+                place = index;
+        }
+        if (place < 0)
+        {
+            if (pool.size() + w + 1 > kMostStocks)
+                return false;
+            place = static_cast<s32>(pool.size());
+            pool.resize(pool.size() + w + 1, kNone);
+        }
+        std::copy(stocks, stocks + w, stocksAt(place));
+        s64 next = -1;
+        for (size_t k = kept.size(); k-- > 0;)
+        {
+            nextOf(kept[k]) = next;
+            next = kept[k];
+        }
+        nextOf(place) = next;
+        first = place;
+        return true;
     };
+    std::vector<s64> candidate;
     {
-        s64* start = stateOf(0, 0);
-        if (!start)
-            return core::stringw();
+        candidate.assign(width(0), kNone);
         for (int part : {kGold, kWood, kFood})
-            start[offsetOf(0, part) + (part == kGold ? 0 : choices[0].harvests[part])] = shop.base[part];
+            candidate[offsetOf(0, part) + (part == kGold ? 0 : choices[0].harvests[part])] = shop.base[part];
+        addStocks(0, 0, candidate.data());
     }
 
     s64 most[3] = {-1, -1, -1};
@@ -1473,13 +1540,16 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
         bool renewed = false;
         for (u32 renewal : shop.renewals)
             renewed = renewed || (renewal & ~chosen) == 0;
-        for (u32 met = 0; met < holdMasks && !won; ++met)
+        // The choice's sets of stocks, those of each set of goals met in turn.
+        u32 met = 0;
+        for (s32 index = at[chosen * holdMasks]; !won; index = static_cast<s32>(nextOf(index)))
         {
-            const s32 index = at[chosen * holdMasks + met];
+            while (index < 0 && ++met < holdMasks)
+                index = at[chosen * holdMasks + met];
             if (index < 0)
-                continue;
+                break;
             // Harvests taken now: with fewer left, the store holds more.
-            reach.assign(pool.begin() + index, pool.begin() + index + static_cast<std::ptrdiff_t>(width(chosen)));
+            reach.assign(stocksAt(index), stocksAt(index) + width(chosen));
             for (int part : {kWood, kFood})
             {
                 s64* stock = reach.data() + offsetOf(chosen, part);
@@ -1524,15 +1594,18 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
                     continue;
                 // Merged into its own choice's later state: the masks with
                 // more goals met come later in this loop.
-                s64* next = stateOf(chosen, met | bit);
-                if (!next)
-                    return core::stringw();
+                candidate.assign(reach.size(), kNone);
                 for (size_t i = 0; i < reach.size(); ++i)
                 {
-                    const bool kept = part == kGold || i < offsetOf(chosen, part) ||
+                    const bool held = part == kGold || i < offsetOf(chosen, part) ||
                                       i > offsetOf(chosen, part) + choice.harvests[part] || reach[i] >= hold[part];
-                    if (kept)
-                        next[i] = std::max(next[i], reach[i]);
+                    if (held)
+                        candidate[i] = reach[i];
+                }
+                if (!addStocks(chosen, met | bit, candidate.data()))
+                {
+                    gaveUp = true;
+                    return core::stringw();
                 }
             }
             // A purchase made next, paid from the stocks the harvests give.
@@ -1546,19 +1619,22 @@ core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, co
                 const u32 then = chosen | bit;
                 if (choices[then].places > static_cast<int>(shop.places))
                     continue;
-                s64* next = stateOf(then, met);
-                if (!next)
-                    return core::stringw();
+                candidate.assign(width(then), kNone);
                 // Patches it opens come with every harvest they hold.
                 for (int part : {kGold, kWood, kFood})
                 {
                     const s64* from = reach.data() + offsetOf(chosen, part);
-                    s64* to = next + offsetOf(then, part);
+                    s64* to = candidate.data() + offsetOf(then, part);
                     const size_t opened = part == kGold ? 0 : choices[then].harvests[part] - choice.harvests[part];
                     const size_t lefts = part == kGold ? 1 : choice.harvests[part] + 1;
                     for (size_t left = 0; left < lefts; ++left)
                         if (from[left] >= purchase.price[part] && from[left] > kNone)
                             to[left + opened] = std::max(to[left + opened], from[left] - purchase.price[part]);
+                }
+                if (!addStocks(then, met, candidate.data()))
+                {
+                    gaveUp = true;
+                    return core::stringw();
                 }
             }
         }

@@ -402,7 +402,15 @@ private:
     // The place of the purchase of `thing` in the list, added when new.
     ketra::u32 purchaseOf(SShop& shop, const void* thing, const ketra::u32 price[3], bool paidByGoals) const;
     // The purchases an artefact's or object's way takes, added as needed.
-    ketra::u32 wayPurchases(SShop& shop, const ketra::core::array<ketra::s32>& route, const std::vector<const void*>& paidByGoals) const;
+    // With `spent`, what the goals take anyway is paid when it is bought
+    // (see payWhenBought).
+    ketra::u32 wayPurchases(SShop& shop, const ketra::core::array<ketra::s32>& route, const std::vector<const void*>& paidByGoals,
+                            const SSpending* spent = nullptr) const;
+    // A purchase the goals take anyway (`bit`, at `price`) that brings
+    // something in once paid: weighed at its price when it is bought rather
+    // than with the goals' spending at the end, and held by every choice that
+    // meets the goals.
+    static void payWhenBought(SShop& shop, ketra::u32 bit, const ketra::u32 price[3]);
     // The altars whose unlocking takes a purchase: each with the sets of
     // purchases any of which unlocks it.
     void lockedAltars(SShop& shop, const std::vector<const void*>& paidByGoals);
@@ -415,9 +423,12 @@ private:
     // from what is held and what those before it brought in, leaves what
     // the goals take; empty while one does.
     ketra::core::stringw judgePurchases(const std::vector<SDemand>& all, const SSpending& spent);
-    // The search itself, over the purchases of `shop`.
+    // The search itself, over the purchases of `shop`: with `apart`, the
+    // stocks of different orders of the same purchases are kept apart (the
+    // dearer search), else merged; `gaveUp` when it weighed too many.
     ketra::core::stringw searchPurchases(const std::vector<SDemand>& all, const SSpending& spent, const SShop& shop,
-                                         const ketra::s64 hold[3], const ketra::s64 spend[3]) const;
+                                         const ketra::s64 hold[3], const ketra::s64 spend[3], bool apart,
+                                         bool& gaveUp) const;
     // The demand that takes most of a part on its own, and how many take
     // some; the demands' count when none does.
     size_t largestTaker(const std::vector<SDemand>& all, const SSpending& spent, int part, ketra::u32& takers) const;

@@ -1487,3 +1487,39 @@ TEST_F(LevelOutlookRunnerTest, ACastleHarvestTakenWithoutTheMillIsGoneForItsGoal
         EXPECT_EQ(play(script + c.verdict), "");
     }
 }
+
+// Level 18 after a warrior, a farm and its upgrade (3 food, 5 gold, 2 wood)
+// with two build places free stays open.  A farm on one of them takes the
+// wood and leaves one place for both the mill and the lumber camp: the dam
+// (6 food) is paid before the east field, the grove and the wood pile bear,
+// a mill first is paid with grove harvests at one wood each, a camp first
+// with castle harvests at one food each, and however the two take turns on
+// the place, once the store has held the twelve wood it holds at most 13
+// food.  Only the food of one order beside the wood of the other (or the
+// dam paid out of the harvests behind it) fills both.
+TEST_F(LevelOutlookRunnerTest, OnePlaceForTheMillAndTheCampCannotFillBothStores)
+{
+    struct SCase
+    {
+        const char* purchase;
+        const char* told; // "": the level stays open
+    };
+    const SCase cases[] = {
+        {"", ""},
+        {"press 14build3\nclick farm_build\nmouse up 683 760\n",
+         "once the store has held what the other goals ask, it can hold at most 13 food from then on, and the goal "
+         "asks it to hold 20"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(*c.purchase ? "a farm on the third place" : "two places free");
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 18, true));
+        EXPECT_EQ(play(pastTheDialog(4) +
+                       "press 0castle\nclick add_warrior\nmouse up 683 760\n"
+                       "press 4build1\nclick farm_build\nmouse up 683 760\nwait 60000 workers == 2\n"
+                       "wait 60000 walkers == []\npress 4\nclick upgrade_farm4\nmouse up 683 760\n"
+                       "wait 60000 workers == 3\nexpect stock.wood == 2\n" +
+                       c.purchase + verdict(c.told, 10000)),
+                  "");
+    }
+}
