@@ -331,6 +331,24 @@ TEST_F(LevelExplorerTest, TheCarefulPlayerTakesBackWhatTheGoalsWaitOn)
         expectTheCarefulPlayerWins(opening, level);
 }
 
+// A continuation follows its plan on the places an opening left: this
+// opening on level 39 put a mill up, pulled it down and ordered a farm on its
+// place; the continuation's own mill is still bought, not taken for the
+// opening's by the farm's order under way, and its line wins.
+TEST_F(LevelExplorerTest, AContinuationBuysItsMillWhereTheOpeningOrderedAnotherBuilding)
+{
+    const std::filesystem::path plays = std::filesystem::path(KETRA_SOURCE_DIR) / "tests/game/gameplay/plays";
+    int exitCode = -1;
+    explore("--plays " + plays.string() + " --opening \"random 30039012\" 39", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const std::string out = output();
+    const size_t line = out.find("level 39: random 30039012 ");
+    ASSERT_NE(line, std::string::npos) << out;
+    const std::string verdict = out.substr(line, out.find('\n', line) - line);
+    EXPECT_NE(verdict.find(" won "), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("level39-after-a-warrior-and-a-farm-below"), std::string::npos) << verdict;
+}
+
 // The improver starts from the level's fastest play and keeps a change only
 // where the line wins sooner: a pause of 20 s after the first press (the
 // start and its dialog are left as they are) is left out, and the line
