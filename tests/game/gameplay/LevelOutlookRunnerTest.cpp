@@ -12,6 +12,15 @@
 
 namespace
 {
+// A case of a table that sets one thing up before the level is judged: what
+// is given (a stock's count, or the script of a purchase) and what the notice
+// says ("": the level stays open).
+struct SGivenCase
+{
+    const char* given;
+    const char* told;
+};
+
 class LevelOutlookRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
@@ -1171,23 +1180,19 @@ TEST_F(LevelOutlookRunnerTest, AMillPulledDownPaysTheFarmWhoseWorkerOpensTheRock
 // paid without the box and the harvests reach 25.
 TEST_F(LevelOutlookRunnerTest, APickupABoxHidesComesOnlyAfterTheBoxIsPaid)
 {
-    struct SCase
-    {
-        const char* wood;
-        const char* told; // "": the level stays open
-    };
-    const SCase cases[] = {
+    // What sets the case up (the wood in store) and what the notice says.
+    const SGivenCase cases[] = {
         {"2", "from now on the store can hold at most 22 food, and the goal asks it to hold 25"},
         {"3", ""},
     };
-    for (const SCase& c : cases)
+    for (const SGivenCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.wood) + " wood");
+        SCOPED_TRACE(std::string(c.given) + " wood");
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 21, false));
         EXPECT_EQ(play(pastTheDialog(4, true, "press tutorial\n") +
                        "press_object 1\npress 0castle\nclick add_warrior\npress 4build1\nclick farm_build\n"
                        "stock wood " +
-                       c.wood + "\nwait 150000 fields.3.looks contains roots\n" + verdict(c.told, 10000)),
+                       c.given + "\nwait 150000 fields.3.looks contains roots\n" + verdict(c.told, 10000)),
                   "");
     }
 }
@@ -1429,23 +1434,19 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostWhenNothingCanKillTheOnlyKindStill
 // are paid.
 TEST_F(LevelOutlookRunnerTest, AGoalOfHoldingAndAGoalsPriceShareOneBudget)
 {
-    struct SCase
-    {
-        const char* gold;
-        const char* told; // "": the level stays open
-    };
-    const SCase cases[] = {
+    // What sets the case up (the gold in store) and what the notice says.
+    const SGivenCase cases[] = {
         {"6", "Defeat 3 enemies: that still takes 3 gold, and from now on at most 2 gold can be had"},
         {"7", ""},
     };
-    for (const SCase& c : cases)
+    for (const SGivenCase& c : cases)
     {
-        SCOPED_TRACE(std::string("gold ") + c.gold);
+        SCOPED_TRACE(std::string("gold ") + c.given);
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 45, false));
         EXPECT_EQ(play(pastTheDialog(4) +
                        "damage enemy0 1000\ndamage enemy1 1000\nadd_warrior\n"
                        "wait 10000 enemiesKilled == 2\nstock food 6\nstock wood 5\nstock gold " +
-                       c.gold + "\ntick 1000\n" + verdict(c.told)),
+                       c.given + "\ntick 1000\n" + verdict(c.told)),
                   "");
     }
 }
@@ -1499,27 +1500,23 @@ TEST_F(LevelOutlookRunnerTest, ACastleHarvestTakenWithoutTheMillIsGoneForItsGoal
 // dam paid out of the harvests behind it) fills both.
 TEST_F(LevelOutlookRunnerTest, OnePlaceForTheMillAndTheCampCannotFillBothStores)
 {
-    struct SCase
-    {
-        const char* purchase;
-        const char* told; // "": the level stays open
-    };
-    const SCase cases[] = {
+    // What sets the case up (a purchase, or none) and what the notice says.
+    const SGivenCase cases[] = {
         {"", ""},
         {"press 14build3\nclick farm_build\nmouse up 683 760\n",
          "once the store has held what the other goals ask, it can hold at most 13 food from then on, and the goal "
          "asks it to hold 20"},
     };
-    for (const SCase& c : cases)
+    for (const SGivenCase& c : cases)
     {
-        SCOPED_TRACE(*c.purchase ? "a farm on the third place" : "two places free");
+        SCOPED_TRACE(*c.given ? "a farm on the third place" : "two places free");
         ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 18, true));
         EXPECT_EQ(play(pastTheDialog(4) +
                        "press 0castle\nclick add_warrior\nmouse up 683 760\n"
                        "press 4build1\nclick farm_build\nmouse up 683 760\nwait 60000 workers == 2\n"
                        "wait 60000 walkers == []\npress 4\nclick upgrade_farm4\nmouse up 683 760\n"
                        "wait 60000 workers == 3\nexpect stock.wood == 2\n" +
-                       c.purchase + verdict(c.told, 10000)),
+                       c.given + verdict(c.told, 10000)),
                   "");
     }
 }
