@@ -2007,7 +2007,8 @@ std::vector<s32> GLevelOutlook::shutDoorways()
         {
             if (!field || field == enemy->getTargetField())
                 continue;
-            const bool rootsStay = field->isRooted() && routeRunsThrough(field->getPointId(), doorway);
+            const bool rootsStay = field->isRooted() && routeRunsThrough(field->getPointId(), doorway) &&
+                                   !rootsClearedPastTheDoor(*field, doorway);
             const bool iceStays = field->isFrozen() && !sunCanShine();
             if (!rootsStay && !iceStays && !sitterStays(*field))
             {
@@ -2337,15 +2338,17 @@ s32 GLevelOutlook::doorKept(const GEnemyNode*& keeper) const
         if (door < 0)
             continue;
         // A field frees it only where it may take one again: the roots a
-        // worker clears (he must pass it to reach them), the ice a sun cloud
-        // melts.  A golem of the plain kind takes no field at all.
+        // worker clears (he must pass it to reach them, unless one is past
+        // it already), the ice a sun cloud melts.  A golem of the plain kind
+        // takes no field at all.
         const bool takesFields = enemy->getKindName() != "golem" || enemy->isSuper();
         bool fieldLeft = false;
         for (GFieldNode* field : m_level.getFields())
         {
             if (!takesFields || fieldLeft)
                 break;
-            const bool rootedBehind = field->isRooted() && routeRunsThrough(field->getPointId(), door);
+            const bool rootedBehind = field->isRooted() && routeRunsThrough(field->getPointId(), door) &&
+                                      !rootsClearedPastTheDoor(*field, door);
             fieldLeft = !rootedBehind && !(field->isFrozen() && !sunCanShine()) && field != enemy->getTargetField() &&
                         !outOfPacersReach(*field, door);
         }
@@ -2422,28 +2425,46 @@ bool GLevelOutlook::passingTheDoor(const GFieldNode& field, CWay& way) const
     return true;
 }
 
+bool GLevelOutlook::rootsClearedPastTheDoor(const GFieldNode& field, s32 door) const
+{
+    // A worker on his way to the roots or at work on them clears them; the
+    // enemy may then take the field.
+    if (const GObjectCastleNode* castle = m_level.getCastle())
+        for (const GCastlePeopleNode* walker : castle->getFieldWorkers())
+            if (walker->targetField == &field && !walker->fled && !walker->isPickup &&
+                (walker->state == WS_GOING_OUT || walker->state == WS_WORKING))
+                return true;
+    return takenUpPastTheDoor(&field, door);
+}
+
 bool GLevelOutlook::takenUpPastTheDoor(const GBuildingNode* target, s32 door) const
 {
     const GObjectCastleNode* castle = m_level.getCastle();
     const s32 point = target ? target->getPointId() : -1;
     if (!castle || point < 0)
         return false;
-    // A worker ends a priced job where it stands and sets out from there for
-    // the oldest order held: one at such a job past the door (on his way or
-    // at work) takes an order held or placed before he is done without
-    // passing the door again.
+    // A worker ends a priced job, or clears a field's roots, where he stands
+    // and sets out from there for the oldest order held: one at such a job
+    // past the door (on his way or at work) takes an order held or placed
+    // before he is done without passing the door again.
+    const auto goesOnFrom = [&](const GBuildingNode* site, const GCastlePeopleNode& walker) {
+        if (!site || walker.fled || (walker.state != WS_GOING_OUT && walker.state != WS_WORKING) ||
+            !routeRunsThrough(site->getPointId(), door))
+            return false;
+        const core::array<s32>& onward = route(site->getPointId(), point);
+        return std::find(onward.begin(), onward.end(), door) == onward.end();
+    };
     for (const GCastlePeopleNode* walker : castle->getBuildingWorkers())
     {
         auto* site = dynamic_cast<const GObjectNode*>(walker->targetBuilding);
         SCost cost;
-        if (!site || walker->fled || (walker->state != WS_GOING_OUT && walker->state != WS_WORKING) ||
-            !jobPrice(*site, cost) || !routeRunsThrough(site->getPointId(), door))
-            continue;
-        const core::array<s32>& onward = route(site->getPointId(), point);
-        bool throughTheDoor = false;
-        for (u32 i = 0; i < onward.size(); ++i)
-            throughTheDoor = throughTheDoor || onward[i] == door;
-        if (!throughTheDoor)
+        if (site && jobPrice(*site, cost) && goesOnFrom(site, *walker))
+            return true;
+    }
+    for (const GCastlePeopleNode* walker : castle->getFieldWorkers())
+    {
+        auto* field = dynamic_cast<const GFieldNode*>(walker->targetField);
+        if (field && field->isRooted() && !walker->isPickup && goesOnFrom(field, *walker))
             return true;
     }
     return false;

@@ -150,9 +150,9 @@ private:
     // The points next to the castle where an enemy paces for good: nothing
     // can kill it, it walks between the castle and that point because no
     // field it may go for is left, and none can come free again (roots
-    // whose worker would pass it, ice no sun can melt, an enemy nothing can
-    // kill that sits for good).  Every worker sent that way meets it and is
-    // struck.
+    // whose worker would pass it, while none already past it clears them,
+    // ice no sun can melt, an enemy nothing can kill that sits for good).
+    // Every worker sent that way meets it and is struck.
     std::vector<ketra::s32> shutDoorways();
     // The castle's route to the point passes one of the doorways, or ends
     // there.
@@ -194,10 +194,15 @@ private:
     // food, added to `way`; false when no warrior can beat it (the field
     // stays out of reach).  A worker already past the door is no matter.
     bool passingTheDoor(const GFieldNode& field, CWay& way) const;
-    // A worker at a priced job past `door` may take an order for the target
-    // (a map object, a field) next, from where he stands, on a way that does
-    // not run through the door.
+    // A worker at a priced job past `door`, or clearing a field's roots
+    // there, may take an order for the target (a map object, a field) next,
+    // from where he stands, on a way that does not run through the door.
     bool takenUpPastTheDoor(const GBuildingNode* target, ketra::s32 door) const;
+    // The roots on a field past `door` come off without a worker passing the
+    // door: one is on his way to them or at work on them, or may take the
+    // field's order next (takenUpPastTheDoor).  The field is then free for
+    // an enemy to take again.
+    bool rootsClearedPastTheDoor(const GFieldNode& field, ketra::s32 door) const;
     // The enemies that keep the castle door while nothing else drives them
     // off, as the notice names them ("Yetis"); empty when none do.
     ketra::core::stringw doorKeepersNamed() const;

@@ -1291,16 +1291,39 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceEnemiesNothingCanKillKeepTheNe
 // ents walk in: the ents root every field but the one the birdman last went
 // for, which it never goes for again, so it walks to and fro before the
 // castle door for good, and no warrior fights a birdman.  Every worker sent
-// past it is struck: the den is out of reach.  A goal the castle meets alone
-// (a second warrior, in the twin's data) is still told nothing.
+// past it is struck: the den is out of reach.  A worker sent to the rooted
+// mine as the birdman turns back from its field is past the door when it
+// starts pacing: he clears the roots, the birdman goes for the mine, and
+// the level is told nothing.  A goal the castle meets alone (a second
+// warrior, in the last case's data) is still told nothing.
 TEST_F(LevelOutlookRunnerTest, AGoalBehindTheCastleDoorIsLostWhileAnEnemyNothingCanDriveOffPacesThere)
 {
-    for (const bool denGoal : {true, false})
+    struct SCase
     {
-        SCOPED_TRACE(denGoal ? "the den to break" : "two warriors to recruit");
-        game::test::CDataFixture data =
-            game::test::CDataFixture::copyOf(NIMBARA_DATA_DIR, denGoal ? "outlook_door_den" : "outlook_door_warriors");
-        if (!denGoal)
+        const char* name;
+        bool denGoal;
+        const char* rest;
+    };
+    const SCase cases[] = {
+        {"the den to break", true,
+         "wait 300000 levelLost == true\nexpect stock.food >= 10\n"
+         "expect lostNotice contains Break the ents' den: an enemy nothing can drive off walks before the castle "
+         "door for good\n"},
+        // The birdman is the second enemy while the ent of the grove stands.
+        {"the den to break, the mine's roots cleared", true,
+         "wait 300000 fields.2.looks contains roots\nwait 60000 enemies.1.state == 6\npress 10mine\n"
+         "wait 30000 enemies.1.to == 0\nexpect walkers.0.target == 10mine\nexpect levelLost == false\n"
+         "wait 30000 fields.3.blocked == true\nexpect levelLost == false\n"},
+        {"two warriors to recruit", false,
+         "wait 300000 enemiesKilled >= 3\ntick 30000\nexpect levelLost == false\n"
+         "press 0castle\nclick add_warrior\nwait 10000 levelEnded == true\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        game::test::CDataFixture data = game::test::CDataFixture::copyOf(
+            NIMBARA_DATA_DIR, c.denGoal ? "outlook_door_den" : "outlook_door_warriors");
+        if (!c.denGoal)
             replaceIn(data.assets() / "scenes" / "Level28Graph.xml", R"(Type="Obj_break_lair" Value="1")",
                       R"(Type="Obj_add_some_warrior" Value="2")");
         m_runner.reset();
@@ -1313,16 +1336,7 @@ TEST_F(LevelOutlookRunnerTest, AGoalBehindTheCastleDoorIsLostWhileAnEnemyNothing
                                "wait 20000 runnerTime >= 30570\npress_object 0\n"
                                "wait 20000 runnerTime >= 37350\npress 4build1\nclick farm_build\nmouse up 683 760\n"
                                "wait 20000 runnerTime >= 42975\npress_object 0\n";
-        if (denGoal)
-            EXPECT_EQ(play(opening + "wait 300000 levelLost == true\nexpect stock.food >= 10\n"
-                                     "expect lostNotice contains Break the ents' den: an enemy nothing can drive "
-                                     "off walks before the castle door for good\n"),
-                      "");
-        else
-            EXPECT_EQ(play(opening + "wait 300000 enemiesKilled >= 3\ntick 30000\nexpect levelLost == false\n"
-                                     "press 0castle\nclick add_warrior\n"
-                                     "wait 10000 levelEnded == true\n"),
-                      "");
+        EXPECT_EQ(play(opening + c.rest), "");
     }
 }
 
